@@ -164,10 +164,10 @@ void ReadDeclarations(const script::TScriptEngine &engine, const std::string &cl
                       std::vector<TDeclaredProperty> &declarations, std::vector<std::string> &enumerations,
                       std::vector<std::string> &eventTypes) {
   for (const script::TScriptDeclaration &declaration : engine.ClassDeclarations(className)) {
-    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
+    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden, {}});
     if (engine.HasEnumeration(declaration.TypeName))
       enumerations.push_back(declaration.TypeName);
-    if (engine.HasEventType(declaration.TypeName))
+    if (engine.FindEventType(declaration.TypeName, declarations.back().Event))
       eventTypes.push_back(declaration.TypeName);
   }
 }
@@ -356,8 +356,12 @@ bool TCustomControlsManager::RegisterControlClass(const std::string &file, const
   info->ControlClass = &cls;
   info->Offered = offered;
   info->PackageID = FCurrentPackage;
+  // Events are no properties of the registration: CustomPropsInfo and the
+  // setup line leave them out.
   if (const TDynamicClassInfo *built = FindDynamicClassInfo(cls))
     for (const TDynamicProperty &property : built->Properties) {
+      if (property.TypeCode == sptEvent)
+        continue;
       info->Properties.emplace_back(property.Name, property.TypeCode);
       info->PropertyTypeNames.push_back(property.TypeName);
     }
@@ -562,6 +566,8 @@ void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, con
   info.Properties.clear();
   info.PropertyTypeNames.clear();
   for (const TDynamicProperty &property : built.Properties) {
+    if (property.TypeCode == sptEvent)
+      continue;
     info.Properties.emplace_back(property.Name, property.TypeCode);
     info.PropertyTypeNames.push_back(property.TypeName);
   }

@@ -44,7 +44,8 @@ struct TCustomControlInfo {
   std::string PackageID;
   std::string DisplayName;
   // A script class's declared properties with their type codes (kept
-  // ones, in declaration order) and type names.
+  // ones, in declaration order; its events are not among them) and type
+  // names.
   std::vector<std::pair<std::string, int32_t>> Properties;
   std::vector<std::string> PropertyTypeNames;
   // From the script folder's "Control.info".

@@ -27,6 +27,24 @@ using component::TValueKind;
 
 namespace {
 
+TServerEventRegistration &ServerEventRegistration() {
+  static TServerEventRegistration registration;
+  return registration;
+}
+
+// The server events already handed on, as "CLASS.EVENT" in upper case.
+std::set<std::string> &RegisteredServerEvents() {
+  static std::set<std::string> registered;
+  return registered;
+}
+
+void RegisterServerEvent(const TClassInfo &cls, const std::string &eventName) {
+  if (!ServerEventRegistration())
+    return;
+  if (RegisteredServerEvents().insert(rtl::UpperCase(cls.Name() + "." + eventName)).second)
+    ServerEventRegistration()(cls.Name(), eventName);
+}
+
 std::vector<std::unique_ptr<TDynamicClassInfo>> &BuiltClasses() {
   static std::vector<std::unique_ptr<TDynamicClassInfo>> classes;
   return classes;
@@ -195,6 +213,10 @@ void ApplyDeclarations(TClassInfo &cls, TDynamicClassInfo &info, const std::vect
         continue;
     } else if (Contains(eventTypes, declaration.TypeName)) {
       property.TypeCode = sptEvent;
+      property.Event = declaration.Event;
+      property.ServerSide = declaration.Kind == 2;
+      if (property.ServerSide)
+        RegisterServerEvent(cls, property.Name);
     } else {
       continue;
     }
@@ -357,6 +379,22 @@ TDynamicClassInfo *FindDynamicClassInfo(const TClassInfo &cls) {
     if (info->Class == &cls)
       return info.get();
   return nullptr;
+}
+
+const TDynamicProperty *FindDynamicEvent(const TClassInfo &cls, std::string_view name) {
+  for (const TClassInfo *c = &cls; c; c = c->Parent())
+    if (const TDynamicClassInfo *info = FindDynamicClassInfo(*c)) {
+      for (const TDynamicProperty &property : info->Properties)
+        if (property.TypeCode == sptEvent && rtl::SameText(property.Name, name))
+          return &property;
+      return nullptr;
+    }
+  return nullptr;
+}
+
+void SetServerEventRegistration(TServerEventRegistration registration) {
+  ServerEventRegistration() = std::move(registration);
+  RegisteredServerEvents().clear();
 }
 
 bool FreeDynamicClass(const TClassInfo &cls) {

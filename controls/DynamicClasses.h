@@ -3,9 +3,12 @@
 // and telling the control's script about a change.
 #pragma once
 
+#include "platform/script/ScriptEngine.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bravel::component {
@@ -17,13 +20,15 @@ class TPersistent;
 
 namespace bravel::controls {
 
-// One declaration the script engine reports: kind 0 a property, 1 or 2 an
-// event.
+// One declaration the script engine reports: kind 0 a property, 1 an
+// event, 2 an event whose handlers run on the server. An event carries its
+// type's signature.
 struct TDeclaredProperty {
   std::string Name;
   std::string TypeName;
   int32_t Kind = 0;
   bool Hidden = false;
+  script::TScriptEventType Event;
 };
 
 // Type codes of declared properties (written into designs through
@@ -62,6 +67,9 @@ struct TDynamicProperty {
   int32_t TypeCode = 0;
   int32_t Offset = 0;
   int32_t Size = 0;
+  // An event's signature, and whether its handlers run on the server.
+  script::TScriptEventType Event;
+  bool ServerSide = false;
 };
 
 // A built class: what was kept of its declarations, their slots after the
@@ -95,6 +103,16 @@ TDynamicClassInfo &RebuildDynamicClass(const component::TClassInfo &cls,
                                        const std::vector<std::string> &enumerations,
                                        const std::vector<std::string> &eventTypes, std::vector<std::string> &retired);
 TDynamicClassInfo *FindDynamicClassInfo(const component::TClassInfo &cls);
+// The declared event of that name (ignoring case) of the class or of the
+// nearest built class it derives from; nullptr when none declares it.
+const TDynamicProperty *FindDynamicEvent(const component::TClassInfo &cls, std::string_view name);
+
+// Told, once per class and event, of each built class's event whose
+// handlers run on the server: the program's start-up hands them to the
+// code designer's registry, which puts their handlers into the server's
+// code. Main thread.
+using TServerEventRegistration = std::function<void(const std::string &className, const std::string &eventName)>;
+void SetServerEventRegistration(TServerEventRegistration registration);
 // Forgets a built class; a class with live instances is kept (false), a
 // class not built here is left alone (false). Designs that still name it
 // read it as its base (the reflection registry keeps the name).

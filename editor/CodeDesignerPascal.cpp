@@ -449,7 +449,8 @@ void TDSharpCodeDesignerImplementation::GetMethods(const TMethodTypeData *typeDa
     // followed by a blank unless it came right after ":".
     // The signature as written, parameter names as "#"; blanks do not count.
     std::string signature;
-    for (size_t k = Next(t, open); k < t.size() && !t[k].Is(")"); k = Next(t, k)) {
+    size_t k = Next(t, open);
+    for (; k < t.size() && !t[k].Is(")"); k = Next(t, k)) {
       const size_t following = Next(t, k);
       const bool isName = t[k].Class != THighlightClass::Reserved && (At(t, following, ":") || At(t, following, ","));
       signature += isName ? std::string("#") : t[k].Text;
@@ -458,6 +459,17 @@ void TDSharpCodeDesignerImplementation::GetMethods(const TMethodTypeData *typeDa
     for (char c : wanted)
       if (c != ' ')
         plain += c;
+    // A function fits a function type of its result only, a procedure a
+    // procedure type.
+    const bool function = typeData->Kind == 1;
+    if (t[i].Is("function") != function)
+      continue;
+    if (function) {
+      const size_t colon = Next(t, k);
+      const size_t result = At(t, colon, ":") ? Next(t, colon) : None;
+      if (result == None || result >= t.size() || !SameText(t[result].Text, typeData->ResultType))
+        continue;
+    }
     if (SameText(signature, plain))
       list.push_back(t[nameAt].Text);
   }

@@ -666,7 +666,7 @@ static void InstallInspectorServices() {
     target = values.Target;
     return true;
   };
-  services.HandlerNames = [](component::TComponent &component) {
+  services.HandlerNames = [](component::TComponent &component, const std::string &eventName) {
     std::vector<std::string> names;
     if (auto *vapp = dynamic_cast<project::TVapp *>(&component)) {
       editor::TMethodTypeData type;
@@ -676,7 +676,8 @@ static void InstallInspectorServices() {
       return names;
     }
     designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
-    return designer && designer->CodeDesigner() ? designer->GetMethods() : std::vector<std::string>();
+    return designer && designer->CodeDesigner() ? designer->GetMethods(&component, eventName)
+                                                : std::vector<std::string>();
   };
   services.ComponentRenamed = [](component::TComponent &component, const std::string &oldName) {
     designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);

@@ -3,6 +3,8 @@
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/api/BravelIDE.h"
 #include "controls/CustomControls.h"
+#include "controls/DynamicClasses.h"
+#include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -322,6 +324,10 @@ void WriteOutput(const std::string &line) {
 static void InstallScriptControls() {
   const std::string framework = InstalledFrameworkRoot();
   script::SetScriptFolders(ScriptLibraryFolder(framework), framework);
+  // Handlers of the script classes' server events go to the server's code.
+  controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
+    editor::RegisterCodeDesignerClass(className, eventName);
+  });
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;
   manager.RootObject = ScriptRoot;
@@ -333,6 +339,7 @@ static void UninstallScriptControls() {
   manager.ReleaseAllScripters();
   manager.OnOutput = nullptr;
   manager.RootObject = nullptr;
+  controls::SetServerEventRegistration(nullptr);
 }
 
 void ScriptControlsProjectOpened(project::TBRProject &project) {

@@ -330,10 +330,19 @@ void TDisplayCodeGenerator::AddControlFields() {
 }
 
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
-  if (node.HasNameAndClass() || root) {
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  // The events a widget's code declares: one whose handler the browser's
+  // class lacks runs on the server (the code designer put its handler into
+  // the server's code), and the browser binds it not.
+  const bool widget = !root && project && IsOneOf(ProjectWidgets(*project), node.ClassName);
+  // A control written as a script is the framework's CustomControl in the
+  // page, which has none of the events its script declares (the script
+  // runs in the designer only): nothing is bound on it.
+  const bool scriptControl = !root && rtl::SameText(node.ClassName, "CustomControl");
+  if ((node.HasNameAndClass() || root) && !scriptControl) {
     for (const std::string &name : node.Events) {
       const std::string handler = node.GetAttributeText(name);
-      if (handler.empty() || IsServerHandler(handler))
+      if (handler.empty() || IsServerHandler(handler) || (widget && !HasMethod(ClassName(), handler)))
         continue;
       if (!IsPlainIdentifier(handler)) {
         ReportGeneratorError("The handler \"" + handler + "\" of " + node.Name + "." + name +

@@ -69,6 +69,7 @@ protected:
     // A test stopped early leaves no reader of its own texts behind.
     manager.SetCodeReader(nullptr);
     SetWidgetServices({});
+    SetServerEventRegistration(nullptr);
     std::error_code error;
     fs::remove_all(FFolder, error);
   }
@@ -848,6 +849,77 @@ std::string PublishedCode(const std::string &published) {
          "Public\r\n    Procedure HandlePropertyChange(const Name: String);\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
          "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n    If Name <> 'Caption' Then\r\n        Caption := Name + ' changed';\r\n"
          "End;\r\n\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\n\r\nEnd.";
+}
+
+// A widget's declared events: published as events with their type's
+// signature, a handler's name stored and read back without telling the
+// script, no script property (CustomPropsInfo); an event marked ServerSide is handed to the registration once,
+// also when the code is built again.
+TEST_F(ScriptControls, AWidgetsDeclaredEventsArePublishedWithTheirSignatures) {
+  std::vector<std::string> registered;
+  SetServerEventRegistration([&registered](const std::string &className, const std::string &eventName) {
+    registered.push_back(className + "." + eventName);
+  });
+  std::string code =
+      "Unit Badge;\r\nInterface\r\nType\r\n"
+      "TLevelChangedEvent = Procedure(Sender: TObject; Var Level: Integer);\r\n"
+      "TPrintedEvent = Procedure(Sender: TObject); ['ServerSide'];\r\n"
+      "Badge = Class(Widget)\r\nPublished\r\n    Level: Integer;\r\n"
+      "    OnLevelChanged: TLevelChangedEvent;\r\n    OnPrinted: TPrintedEvent;\r\n"
+      "Public\r\n"
+      "    Procedure HandlePropertyChange(const Name: String);\r\nEnd;\r\nImplementation\r\n"
+      "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n    Caption := Name + ' changed';\r\n"
+      "End;\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\nEnd.";
+  const component::TClassInfo *cls = RegisterBadge(code);
+  ASSERT_NE(cls, nullptr);
+  test::TDesign d;
+  auto *badge = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+  ASSERT_NE(badge, nullptr);
+  badge->SetName("Badge1");
+  badge->SetParentControl(d.Root.get());
+  ASSERT_TRUE(Output.empty()) << Output.front();
+
+  const component::TPropertyInfo *changed = FindPublishedProperty(*badge, "OnLevelChanged");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->Kind, component::TPropertyKind::pkMethod);
+  const TDynamicProperty *event = FindDynamicEvent(*cls, "onlevelchanged");
+  ASSERT_NE(event, nullptr);
+  EXPECT_FALSE(event->ServerSide);
+  ASSERT_EQ(event->Event.Parameters.size(), 2u);
+  EXPECT_TRUE(rtl::SameText(event->Event.Parameters[1].Name, "Level"));
+  EXPECT_TRUE(rtl::SameText(event->Event.Parameters[1].TypeName, "Integer"));
+  EXPECT_EQ(event->Event.Parameters[1].Mode, 1);
+  ASSERT_NE(FindDynamicEvent(*cls, "OnPrinted"), nullptr);
+  EXPECT_TRUE(FindDynamicEvent(*cls, "OnPrinted")->ServerSide);
+  EXPECT_EQ(FindDynamicEvent(*cls, "Level"), nullptr) << "a property, no event";
+  EXPECT_EQ(registered, std::vector<std::string>{"Badge.OnPrinted"});
+
+  const std::string caption = badge->Caption();
+  changed->Set(*badge, std::string("Badge1LevelChanged"));
+  EXPECT_EQ(badge->Caption(), caption) << "an event's write tells the script nothing";
+  {
+    rtl::TStringStream binary(test::Save(*d.Root));
+    rtl::TStringStream out;
+    foundation::ObjectBinaryToTextEx(binary, out);
+    EXPECT_NE(out.DataString().find("CustomPropsInfo = 'Level:1'"), std::string::npos)
+        << "events are no script properties\n" << out.DataString();
+    EXPECT_NE(out.DataString().find("OnLevelChanged = Badge1LevelChanged"), std::string::npos) << out.DataString();
+  }
+  {
+    const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
+    component::TComponent *read = copy->FindComponent("Badge1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<std::string>(changed->Get(*read)), "Badge1LevelChanged");
+  }
+
+  code.replace(code.find("    Level: Integer;"), 19, "    Level: Double;");
+  badge->AfterPlacement();
+  ASSERT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(registered.size(), 1u) << "registered once";
+  EXPECT_NE(FindDynamicEvent(*cls, "OnLevelChanged"), nullptr);
+  EXPECT_EQ(std::get<std::string>(changed->Get(*badge)), "Badge1LevelChanged");
+  SetServerEventRegistration(nullptr);
+  CustomControlsManager().SetCodeReader(nullptr);
 }
 
 // A widget's class publishes what its code declares once a control of it

@@ -483,8 +483,10 @@ public:
     std::string EventName;
   };
   std::vector<std::pair<std::string, TAssignedEventInfo>> GetEventMethods() const;
-  // The handlers an event may name, sorted, each once.
-  std::vector<std::string> GetMethods() const;
+  // The handlers an event may name, sorted, each once: those of the
+  // component's event's type (the sender's without one).
+  std::vector<std::string> GetMethods(const component::TComponent *component = nullptr,
+                                      const std::string &eventName = {}) const;
   // A component of the design as its component stream.
   void WriteComponent(component::TComponent &component, rtl::TStream &stream) const;
   // The handlers of the component's events whose names begin with the old

@@ -11,6 +11,7 @@
 #include "controls/Control.h"
 #include "controls/CustomControl.h"
 #include "controls/DFMObject.h"
+#include "controls/DynamicClasses.h"
 #include "controls/WebControlFactory.h"
 #include "designers/DocumentEvents.h"
 #include "editor/CodeDesigner.h"
@@ -46,6 +47,31 @@ std::vector<std::pair<const component::TPropertyInfo *, std::string>> AssignedEv
 editor::TMethodTypeData SenderType() {
   editor::TMethodTypeData type;
   type.Params.push_back({0, "Sender", "TObject"});
+  return type;
+}
+
+// The handler type of an event: the design root's (its document's) takes
+// the parameters the run time's document calls it with, an event a
+// control's script declares those of the script's event type, any other
+// the sender.
+editor::TMethodTypeData EventType(const component::TComponent *component, const std::string &eventName,
+                                  const component::TComponent *root) {
+  if (component && component == root) {
+    editor::TMethodTypeData documentType;
+    for (const TDocumentEventParameter &parameter : DocumentEventParameters(eventName))
+      documentType.Params.push_back({uint8_t(parameter.IsVar ? editor::mpVar : 0), parameter.Name, parameter.TypeName});
+    return documentType;
+  }
+  const component::TClassInfo *cls = component ? component->ClassInfo() : nullptr;
+  const controls::TDynamicProperty *declared = cls ? controls::FindDynamicEvent(*cls, eventName) : nullptr;
+  if (!declared)
+    return SenderType();
+  editor::TMethodTypeData type;
+  type.Kind = declared->Event.IsFunction ? 1 : 0;
+  type.ResultType = declared->Event.ResultType;
+  for (const script::TScriptParameter &parameter : declared->Event.Parameters)
+    type.Params.push_back({uint8_t(parameter.Mode == 1 ? editor::mpVar : parameter.Mode == 2 ? editor::mpConst : 0),
+                           parameter.Name, parameter.TypeName});
   return type;
 }
 
@@ -148,7 +174,7 @@ bool TDCFormDesigner::CreateMethod(const std::string &name, component::TComponen
   editor::TAbstractCodeDesignerInterface *code = CodeDesigner();
   if (trimmed.empty() || !code)
     return false;
-  const editor::TMethodTypeData type = SenderType();
+  const editor::TMethodTypeData type = EventType(component, eventName, FRoot);
   auto *control = dynamic_cast<TBRControl *>(component);
   if (!code->MethodExists(trimmed)) {
     if (control) {
@@ -156,16 +182,11 @@ bool TDCFormDesigner::CreateMethod(const std::string &name, component::TComponen
       code->CreateMethod(trimmed, &type, &described, eventName);
     } else if (FRoot && component == FRoot) {
       // The design's root is the document: its server events' handlers go
-      // to the server's code, with the parameters the run time's document
-      // calls them with.
+      // to the server's code.
       editor::TDesignedComponent described;
       described.Name = FRoot->Name();
       described.IsDocument = true;
-      editor::TMethodTypeData documentType;
-      for (const TDocumentEventParameter &parameter : DocumentEventParameters(eventName))
-        documentType.Params.push_back(
-            {uint8_t(parameter.IsVar ? editor::mpVar : 0), parameter.Name, parameter.TypeName});
-      code->CreateMethod(trimmed, &documentType, &described, eventName);
+      code->CreateMethod(trimmed, &type, &described, eventName);
     } else
       code->CreateMethod(trimmed, &type, nullptr, eventName);
   }
@@ -193,10 +214,11 @@ std::vector<std::pair<std::string, TDCFormDesigner::TAssignedEventInfo>> TDCForm
   return methods;
 }
 
-std::vector<std::string> TDCFormDesigner::GetMethods() const {
+std::vector<std::string> TDCFormDesigner::GetMethods(const component::TComponent *component,
+                                                     const std::string &eventName) const {
   std::vector<std::string> names;
   if (editor::TAbstractCodeDesignerInterface *code = CodeDesigner()) {
-    const editor::TMethodTypeData type = SenderType();
+    const editor::TMethodTypeData type = EventType(component, eventName, FRoot);
     code->GetMethods(&type, names);
   } else
     for (const auto &method : GetEventMethods())

@@ -274,6 +274,16 @@ TEST(TDSharpCodeDesigner, ParametersMergeAndFunctionsGetTheirResult) {
   EXPECT_TRUE(methods.empty());
   bound.Designer->GetMethods(nullptr, methods);
   EXPECT_EQ(methods, (std::vector<std::string>{"Check", "Check"}));
+  // The same parameters fit neither a procedure type nor a function type
+  // of another result.
+  for (const auto &[kind, result] : {std::pair<uint8_t, const char *>{0, ""}, {1, "Integer"}}) {
+    TMethodTypeData misfit = data;
+    misfit.Kind = kind;
+    misfit.ResultType = result;
+    methods.clear();
+    bound.Designer->GetMethods(&misfit, methods);
+    EXPECT_TRUE(methods.empty()) << int(kind) << " " << result;
+  }
 }
 
 TEST(TDSharpCodeDesigner, FieldsAreNamedQuotedAndAligned) {

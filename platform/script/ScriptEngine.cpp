@@ -166,12 +166,40 @@ struct TCompiled {
   std::vector<TClassFacts> Classes;
   std::vector<std::string> Enumerations;
   std::vector<std::string> EventTypes;
+  std::vector<TScriptEventType> EventSignatures;
+  // The event types marked to run on the server.
+  std::vector<std::string> ServerEventTypes;
   std::vector<TScriptError> Errors;
 };
 
 std::string TypeNameOf(const TContainerDeclaration *declaration) {
   const TReference *type = declaration->GetTypeReference();
   return type ? type->GetName() : std::string();
+}
+
+// The attribute that makes an event's handlers run on the server.
+constexpr const char *ServerSideAttribute = "ServerSide";
+
+TScriptEventType SignatureOf(const TFunctionType &type) {
+  TScriptEventType signature;
+  signature.Name = type.GetName();
+  auto *header = EntityAs<TFunctionHeader>(type.GetHeader());
+  if (!header)
+    return signature;
+  signature.IsFunction = header->GetFunctionKind() == TFunctionKind::Function;
+  if (signature.IsFunction)
+    signature.ResultType = TypeNameOf(header);
+  const TNamedEntityList *parameters = header->GetParameters();
+  for (int32_t i = 0; i < EntityListCount(parameters); ++i)
+    if (auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i))) {
+      const uint8_t mode = parameter->GetParameterMode();
+      signature.Parameters.push_back({parameter->GetName(), TypeNameOf(parameter),
+                                      mode == TFunctionParameter::ModeConst ? 2
+                                      : mode == TFunctionParameter::ModeVar || mode == TFunctionParameter::ModeOut
+                                          ? 1
+                                          : 0});
+    }
+  return signature;
 }
 
 void CollectFacts(TUnit *unit, TCompiled &compiled) {
@@ -181,14 +209,26 @@ void CollectFacts(TUnit *unit, TCompiled &compiled) {
     TAbstractCodeEntity *type = types->GetItem(i);
     if (auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(type))
       compiled.Enumerations.push_back(enumeration->GetName());
-    else if (auto *event = EntityAs<TFunctionType>(type))
+    else if (auto *event = EntityAs<TFunctionType>(type)) {
       compiled.EventTypes.push_back(event->GetName());
+      compiled.EventSignatures.push_back(SignatureOf(*event));
+      // The attribute after a procedural type's directives is its header's.
+      auto *header = EntityAs<TFunctionHeader>(event->GetHeader());
+      if (event->HasAttribute(ServerSideAttribute) || (header && header->HasAttribute(ServerSideAttribute)))
+        compiled.ServerEventTypes.push_back(event->GetName());
+    }
   }
-  auto isEvent = [&compiled](const std::string &typeName) {
-    for (const std::string &name : compiled.EventTypes)
+  auto contains = [](const std::vector<std::string> &names, const std::string &typeName) {
+    for (const std::string &name : names)
       if (rtl::SameText(name, typeName))
         return true;
     return false;
+  };
+  // 0 a property, 1 an event, 2 an event run on the server.
+  auto kindOf = [&](const TDeclaration &declaration, const std::string &typeName) -> int32_t {
+    if (!contains(compiled.EventTypes, typeName))
+      return 0;
+    return declaration.HasAttribute(ServerSideAttribute) || contains(compiled.ServerEventTypes, typeName) ? 2 : 1;
   };
   for (int32_t i = 0; i < EntityListCount(types); ++i) {
     auto *cls = EntityAs<TClassDeclaration>(types->GetItem(i));
@@ -205,13 +245,13 @@ void CollectFacts(TUnit *unit, TCompiled &compiled) {
     for (int32_t f = 0; f < EntityListCount(fields); ++f)
       if (auto *field = EntityAs<TField>(fields->GetItem(f)); field && field->GetVisibility() == 2) {
         const std::string typeName = TypeNameOf(field);
-        facts.Declarations.push_back({field->GetName(), typeName, isEvent(typeName) ? 1 : 0, false});
+        facts.Declarations.push_back({field->GetName(), typeName, kindOf(*field, typeName), false});
       }
     const TNamedEntityList *properties = cls->GetProperties();
     for (int32_t p = 0; p < EntityListCount(properties); ++p)
       if (auto *property = EntityAs<TProperty>(properties->GetItem(p)); property && property->GetVisibility() == 2) {
         const std::string typeName = TypeNameOf(property);
-        facts.Declarations.push_back({property->GetName(), typeName, isEvent(typeName) ? 1 : 0, false});
+        facts.Declarations.push_back({property->GetName(), typeName, kindOf(*property, typeName), false});
       }
     ReadHiddenNames(*cls, facts);
     compiled.Classes.push_back(std::move(facts));
@@ -833,6 +873,15 @@ bool TScriptEngine::HasEventType(const std::string &name) const {
   for (const std::string &known : FImpl->FProgram->EventTypes)
     if (rtl::SameText(known, name))
       return true;
+  return false;
+}
+
+bool TScriptEngine::FindEventType(const std::string &name, TScriptEventType &type) const {
+  for (const TScriptEventType &known : FImpl->FProgram->EventSignatures)
+    if (rtl::SameText(known.Name, name)) {
+      type = known;
+      return true;
+    }
   return false;
 }
 

@@ -44,14 +44,31 @@ struct TScriptError {
 };
 
 // One published declaration of a script class: kind 0 a property (a
-// published field), 1 an event (a published field of procedural type).
-// Hidden: the field carries the attribute ['Hidden'] (the inspector does
-// not show it).
+// published field), 1 an event (a published field of procedural type), 2
+// an event whose handlers run on the server (the field or its type carries
+// the attribute ['ServerSide']). Hidden: the field carries the attribute
+// ['Hidden'] (the inspector does not show it).
 struct TScriptDeclaration {
   std::string Name;
   std::string TypeName;
   int32_t Kind = 0;
   bool Hidden = false;
+};
+
+// A parameter of a procedural type: mode 1 var (also out), 2 const, 0
+// plain.
+struct TScriptParameter {
+  std::string Name;
+  std::string TypeName;
+  int32_t Mode = 0;
+};
+
+// A procedural type the script declares, the type of its events.
+struct TScriptEventType {
+  std::string Name;
+  bool IsFunction = false;
+  std::vector<TScriptParameter> Parameters;
+  std::string ResultType;
 };
 
 // The folders a script is bound against: the script library (the units
@@ -114,6 +131,8 @@ public:
   // that name.
   bool HasEnumeration(const std::string &name) const;
   bool HasEventType(const std::string &name) const;
+  // The procedural type of that name: false when the program has none.
+  bool FindEventType(const std::string &name, TScriptEventType &type) const;
 
   void SetGlobalObject(const std::string &name, std::shared_ptr<TScriptObject> object);
   void RemoveGlobalObject(const std::string &name);

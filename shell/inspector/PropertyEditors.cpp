@@ -333,7 +333,7 @@ public:
     auto *component = HandlerComponent(row);
     if (!component || !Services().HandlerNames)
       return {};
-    std::vector<std::string> names = Services().HandlerNames(*component);
+    std::vector<std::string> names = Services().HandlerNames(*component, row.Property->Name);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     if (Services().WebActionsAvailable && Services().WebActionsAvailable())

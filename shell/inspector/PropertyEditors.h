@@ -41,8 +41,10 @@ struct TInspectorServices {
   // event's handler. True when the handler exists now with the action.
   std::function<bool(component::TComponent &component, const std::string &eventName, std::string &handler)>
       EditWebAction;
-  // The handlers the component's code module holds (the event drop-down).
-  std::function<std::vector<std::string>(component::TComponent &component)> HandlerNames;
+  // The handlers the component's code module holds that fit the event (the
+  // event drop-down).
+  std::function<std::vector<std::string>(component::TComponent &component, const std::string &eventName)>
+      HandlerNames;
   // The input mask dialog on an edit control; true on OK (applied).
   std::function<bool(component::TPersistent &control)> EditMask;
   // The field names of a table or query of the open project's database.

@@ -362,6 +362,62 @@ TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
 }
 
+// The browser binds each event of a control that names a handler, the
+// events a widget's code declares too, but none whose handlers are the
+// server's: a document event's by the handler's name, a widget's event
+// when the browser's class has no such handler (it is in the server's
+// code), nor those of a control written as a script (the page's
+// CustomControl has none of its script's events). A plain control's
+// missing handler is bound, for the compiler to report.
+TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
+  AddSource("Board", "program Board;\ntype\n  Board = class\n"
+                     "    procedure Badge1LevelChanged(Sender: TObject; Level: Integer);\n"
+                     "    procedure SaveClick(Sender: TObject);\n  end;\n"
+                     "procedure Board.Badge1LevelChanged(Sender: TObject; Level: Integer);\nbegin\nend;\n"
+                     "procedure Board.SaveClick(Sender: TObject);\nbegin\nend;\nbegin\nend.\n");
+  TProgramme *programme = LoadOpen("Board");
+  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+    model::TProgrammeItem item;
+    item.Name = name;
+    item.Kind = uint8_t(kind);
+    FOpenProject->Items.push_back(item);
+  }
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  struct TEventData : TInlineItemDataSource {
+    bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+      data.Design = "object Board: TBRWinContainer\n"
+                    "  object Badge1: Badge\n    Left = 1\n    OnLevelChanged = Badge1LevelChanged\n"
+                    "    OnPrinted = Badge1Printed\n  end\n"
+                    "  object Meter1: CustomControl\n    Left = 2\n    OnLevelChanged = Badge1LevelChanged\n  end\n"
+                    "  object Save: Button\n    Left = 3\n    OnClick = SaveClick\n"
+                    "    OnDblClick = SaveTwice\n    OnBeforePrint = SaveBeforePrint\n  end\n"
+                    "end\n";
+      return true;
+    }
+  } source;
+  TLineControls controls;
+  foundation::TScopedService<TDesignControls> library(controls);
+  std::string code;
+  {
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    ASSERT_TRUE(generator.HasInlineCode());
+    code = generator.RunInlineMagic(1);
+  }
+  std::erase(code, '\r');
+  const size_t start = code.find("SetupControlEvents;");
+  ASSERT_NE(start, std::string::npos) << code;
+  const std::string bindings = code.substr(start, code.find("End;", start) - start);
+  EXPECT_NE(bindings.find("    Badge1.OnLevelChanged := Badge1LevelChanged;\n"), std::string::npos) << bindings;
+  EXPECT_NE(bindings.find("    Save.OnClick := SaveClick;\n"), std::string::npos) << bindings;
+  EXPECT_NE(bindings.find("    Save.OnDblClick := SaveTwice;\n"), std::string::npos) << bindings;
+  for (const char *unwanted : {"Badge1Printed", "SaveBeforePrint", "Meter1"})
+    EXPECT_EQ(bindings.find(unwanted), std::string::npos) << unwanted << "\n" << bindings;
+  FOpenProject->Items.clear();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
 // A document's template takes the parts of each placed widget from the
 // widget's design: the controls of its TWidgetDesigner (of its root in an
 // older design without one), under the placed control; a control holding

@@ -31,12 +31,14 @@
 #include "controls/gui/WinContainerWidget.h"
 #include "controls/TabControl.h"
 #include "controls/DropDown.h"
+#include "controls/DynamicClasses.h"
 #include "controls/gui/RichEdit.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/FormatPainter.h"
 #include "designers/gui/Messages.h"
+#include "editor/CodeDesigner.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -1256,6 +1258,75 @@ TEST_F(FormDesignerTest, APastedScriptControlRunsItsPlacementRoutine) {
   script::StopScriptCompiler();
   std::error_code error;
   std::filesystem::remove_all(folder, error);
+}
+
+// The events a widget's code declares get handlers with the parameters of
+// their type, in the form's browser code; one its code marks ServerSide
+// goes to the server's code; a built-in event keeps the sender alone. Each
+// event's drop-down lists the handlers of its type.
+TEST_F(FormDesignerTest, AWidgetsDeclaredEventsGetHandlersWithTheirTypesParametersOnTheirSide) {
+  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
+  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
+                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
+    editor::RegisterCodeDesignerClass(className, eventName);
+  });
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  manager.SetCodeReader([](const std::string &file, std::string &text) {
+    text = "Unit Dial;\r\nInterface\r\nType\r\n"
+           "TLevelChangedEvent = Procedure(Sender: TObject; Var Level: Integer; Const Why: String);\r\n"
+           "TPrintedEvent = Procedure(Sender: TObject); ['ServerSide'];\r\n"
+           "TAskEvent = Function(Sender: TObject): Boolean;\r\n"
+           "Dial = Class(Widget)\r\nPublished\r\n    OnLevelChanged: TLevelChangedEvent;\r\n"
+           "    OnPrinted: TPrintedEvent;\r\n    OnAsk: TAskEvent;\r\nEnd;\r\nImplementation\r\n"
+           "Procedure Register;\r\nBegin\r\n    RegisterWidget('Dial');\r\nEnd;\r\nEnd.";
+    return file == "Dial.BWG";
+  });
+  ASSERT_TRUE(manager.RegisterWidgetFile("Dial.BWG"));
+  TBRControl *widget = Add("Dial", &Surface->Root(), 120, 220, 120, 60);
+  ASSERT_NE(widget, nullptr);
+  Designer->RenameComponent(widget, "Dial1");
+
+  std::vector<std::string> server = {"Unit Home;", "Interface", "Type", "Home = Class(Form)", "End;",
+                                     "Implementation", "End."};
+  std::vector<std::string> lines = server;
+  editor::TLinesEditSource serverCode(server), browserCode(lines);
+  auto code = editor::CreateCodeDesigner(0, editor::ikForm);
+  code->SetRootName("Home");
+  code->SetServerLines(&serverCode);
+  code->SetBrowserLines(&browserCode);
+  Designer->OnGetCodeDesigner = [&code] { return code.get(); };
+
+  const struct {
+    const char *Event, *Handler, *Header;
+    bool Server;
+  } cases[] = {
+      {"OnLevelChanged", "Dial1LevelChanged",
+       "Procedure Home.Dial1LevelChanged(Sender: TObject; Var Level: Integer; const Why: String);", false},
+      {"OnAsk", "Dial1Ask", "Function Home.Dial1Ask(Sender: TObject): Boolean;", false},
+      {"OnPrinted", "Dial1Printed", "Procedure Home.Dial1Printed(Sender: TObject);", true},
+      {"OnClick", "Dial1Click", "Procedure Home.Dial1Click(Sender: TObject);", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Event);
+    EXPECT_EQ(TDCFormDesigner::DefaultHandlerName(*widget, c.Event), c.Handler);
+    EXPECT_TRUE(Designer->CreateMethod(c.Handler, widget, c.Event, false));
+    const std::string mine = (c.Server ? serverCode : browserCode).Text();
+    const std::string other = (c.Server ? browserCode : serverCode).Text();
+    EXPECT_NE(mine.find(c.Header), std::string::npos) << mine;
+    EXPECT_EQ(other.find(c.Handler), std::string::npos) << other;
+  }
+  // An event's drop-down offers the handlers of its own type.
+  EXPECT_EQ(Designer->GetMethods(widget, "OnLevelChanged"), std::vector<std::string>{"Dial1LevelChanged"});
+  EXPECT_EQ(Designer->GetMethods(widget, "OnAsk"), std::vector<std::string>{"Dial1Ask"});
+  EXPECT_EQ(Designer->GetMethods(widget, "OnClick"), (std::vector<std::string>{"Dial1Click", "Dial1Printed"}));
+
+  Designer->OnGetCodeDesigner = nullptr;
+  controls::SetServerEventRegistration(nullptr);
+  manager.UnregisterScriptFile("Dial.BWG");
+  manager.SetCodeReader(nullptr);
+  manager.ReleaseAllScripters();
+  script::StopScriptCompiler();
 }
 
 } // namespace

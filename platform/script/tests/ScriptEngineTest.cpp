@@ -151,6 +151,63 @@ TEST(TScriptEngine, RunsAPascalScriptAgainstHostObjectsWithItsOwnVariables) {
   EXPECT_TRUE(first.Errors.empty());
 }
 
+// Published fields of the unit's procedural types are events with their
+// type's signature; the attribute ServerSide on the field or on its type
+// makes the handlers run on the server (kind 2).
+TEST(TScriptEngine, EventsAreReportedWithTheirKindAndTheirTypesSignature) {
+  TRun run;
+  const char *script = R"(unit Dial;
+interface
+uses BravelScript;
+type
+  TLevelChangedEvent = procedure(Sender: TObject; var Level: Integer; const Why: String);
+  TAskEvent = function(Sender: TObject; Question: String): Boolean;
+  TPrintedEvent = procedure(Sender: TObject); ['ServerSide'];
+  TDial = class(TBRCustomControl)
+  published
+    Level: Integer;
+    OnLevelChanged: TLevelChangedEvent;
+    OnAsk: TAskEvent;
+    OnPrinted: TPrintedEvent;
+    OnSaved: TAskEvent; ['ServerSide'];
+  end;
+implementation
+end.
+)";
+  ASSERT_TRUE(run.Engine.LoadText("Dial", script)) << run.Messages();
+  const std::vector<TScriptDeclaration> declarations = run.Engine.ClassDeclarations("TDial");
+  const struct {
+    const char *Name;
+    int32_t Kind;
+  } kinds[] = {{"Level", 0}, {"OnLevelChanged", 1}, {"OnAsk", 1}, {"OnPrinted", 2}, {"OnSaved", 2}};
+  ASSERT_EQ(declarations.size(), std::size(kinds));
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i].Name);
+    EXPECT_TRUE(rtl::SameText(declarations[i].Name, kinds[i].Name)) << declarations[i].Name;
+    EXPECT_EQ(declarations[i].Kind, kinds[i].Kind);
+  }
+
+  TScriptEventType type;
+  ASSERT_TRUE(run.Engine.FindEventType("tlevelchangedevent", type));
+  EXPECT_FALSE(type.IsFunction);
+  ASSERT_EQ(type.Parameters.size(), 3u);
+  const struct {
+    const char *Name, *TypeName;
+    int32_t Mode;
+  } parameters[] = {{"Sender", "TObject", 0}, {"Level", "Integer", 1}, {"Why", "String", 2}};
+  for (size_t i = 0; i < std::size(parameters); ++i) {
+    SCOPED_TRACE(parameters[i].Name);
+    EXPECT_TRUE(rtl::SameText(type.Parameters[i].Name, parameters[i].Name)) << type.Parameters[i].Name;
+    EXPECT_TRUE(rtl::SameText(type.Parameters[i].TypeName, parameters[i].TypeName)) << type.Parameters[i].TypeName;
+    EXPECT_EQ(type.Parameters[i].Mode, parameters[i].Mode);
+  }
+  ASSERT_TRUE(run.Engine.FindEventType("TAskEvent", type));
+  EXPECT_TRUE(type.IsFunction);
+  EXPECT_TRUE(rtl::SameText(type.ResultType, "Boolean")) << type.ResultType;
+  EXPECT_EQ(type.Parameters.size(), 2u);
+  EXPECT_FALSE(run.Engine.FindEventType("TDial", type));
+}
+
 // A host that knows only its caption: the class's other fields are the
 // script's own.
 class TCaptionHost final : public TScriptObject {

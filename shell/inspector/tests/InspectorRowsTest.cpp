@@ -365,7 +365,7 @@ TEST_F(InspectorRowsTest, EventsGetTheirHandlersFromTheCodeModule) {
     created.push_back(handler);
     return true;
   };
-  services.HandlerNames = [](TComponent &) { return std::vector<std::string>{"Zed", "Alpha", "Zed"}; };
+  services.HandlerNames = [](TComponent &, const std::string &) { return std::vector<std::string>{"Zed", "Alpha", "Zed"}; };
   SetInspectorServices(services);
   TInspectorRows rows;
   rows.EventsOnly = true;
@@ -444,7 +444,7 @@ TEST_F(InspectorRowsTest, AFormsOwnEventsWriteTheHandlersOfItsDesignsRoot) {
       handler = component.Name() + event.substr(2);
     return true;
   };
-  services.HandlerNames = [&root](TComponent &component) {
+  services.HandlerNames = [&root](TComponent &component, const std::string &) {
     return &component == &root ? std::vector<std::string>{"ShopFormShow"} : std::vector<std::string>{};
   };
   SetInspectorServices(services);
