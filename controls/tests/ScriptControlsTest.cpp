@@ -323,6 +323,58 @@ TEST_F(ScriptControls, AScriptReadsAPartsEffectAsAGradientAndClearsIt) {
   EXPECT_FALSE(knob->GetStyleItem("")->HasTransformations());
 }
 
+// The control's members beyond its published properties, its children as
+// a container's, a part as a button, and the named values of
+// GetPropertyValue and SetPropertyValue; wrong uses are the script's
+// errors at their lines.
+TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  d.Panel(d.Root.get(), "Gauge1", {0, 0, 10, 10});
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge2");
+  control->SetParentControl(d.Root.get());
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  const struct {
+    const char *Title;
+    const char *Caption; // or the error line
+    bool Fails;
+  } cases[] = {
+      {"members", "T1/tip/http://example.test//_blank/True/4/False/True", false},
+      {"names", "lFlow/1", false},
+      // The gauge's only child is the label it made; Gauge1 and Gauge2 are taken.
+      {"children", "1/1/made/made/Gauge3", false},
+      {"button", "4/4", false},
+      {"badname", "[Gauge] Invalid property value lNowhere for Layout at Line: 113, Char: 0", true},
+      {"pastchildren", "[Gauge] List index out of bounds (2) at Line: 124, Char: 0", true},
+      {"hide", "[Gauge] Property Visible is read-only at Line: 126, Char: 0", true},
+      {"nocontrol", "[Gauge] Class TNoSuchClass not found at Line: 134, Char: 0", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    if (c.Fails) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0], c.Caption);
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+      EXPECT_EQ(control->GetCaption(), c.Caption);
+    }
+  }
+  // The writes reached the control itself.
+  EXPECT_EQ(control->Tag(), "T1");
+  EXPECT_EQ(control->Hint(), "tip");
+  EXPECT_EQ(control->HyperlinkTarget(), "_blank");
+  EXPECT_TRUE(control->IsPopupPart());
+  EXPECT_EQ(control->HorizontalPlacement(), THorizontalPlacement::hpCentre);
+  EXPECT_EQ(control->Layout(), TLayout::lFlow);
+}
+
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));

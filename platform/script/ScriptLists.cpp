@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -150,17 +151,46 @@ private:
   std::vector<TScriptValue> FItems;
 };
 
+std::function<std::vector<std::string>()> &FileRoots() {
+  static std::function<std::vector<std::string>()> roots;
+  return roots;
+}
+
+// Whether the resolved path lies inside the resolved folder (or is it).
+bool Inside(const std::filesystem::path &path, const std::filesystem::path &folder) {
+  auto at = path.begin();
+  for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+    if (part->empty() && std::next(part) == folder.end())
+      break; // a trailing separator
+    if (at == path.end() || *at != *part)
+      return false;
+  }
+  return true;
+}
+
+[[noreturn]] void Outside(const std::string &fileName) {
+  throw rtl::Exception("Access denied: " + fileName +
+                       " lies outside the project's folder and the installed packages' folders");
+}
+
+// A value a string list keeps beside a text.
+void DeleteValue(void *object) { delete static_cast<TScriptValue *>(object); }
+
 // The script-made list of texts, over the run time's string list.
 class TStringListObject final : public TScriptObject {
 public:
+  TStringListObject() : FList(DeleteValue) {}
   TMemberKind MemberKind(const std::string &name) const override {
     int index = 0;
-    if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter"}) || IsIndex(name, index))
+    if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter", "Capacity"}) ||
+        IsIndex(name, index))
       return TMemberKind::mkProperty;
-    if (IsOneOf(name, {"Get", "Put", "Strings", "Names", "Values", "ValueFromIndex", "GetName", "GetValue",
-                       "SetValue", "GetValueFromIndex", "SetValueFromIndex", "GetTextStr", "SetTextStr", "Add",
-                       "Clear", "Delete", "Exchange", "IndexOf", "IndexOfName", "Insert", "Move", "BeginUpdate",
-                       "EndUpdate", "Free"}))
+    if (IsOneOf(name, {"Get", "Put", "Strings", "Names", "Values", "ValueFromIndex", "Objects", "GetName",
+                       "GetValue", "SetValue", "GetValueFromIndex", "SetValueFromIndex", "GetTextStr", "SetTextStr",
+                       "GetCapacity", "SetCapacity", "GetDelimiter", "SetDelimiter", "GetObject", "PutObject", "Add",
+                       "AddObject", "Clear", "Delete", "Exchange", "IndexOf", "IndexOfName", "IndexOfObject",
+                       "Insert", "InsertObject", "Move", "BeginUpdate", "EndUpdate", "LoadFromFile", "SaveToFile",
+                       "Free"}))
       return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
   }
@@ -176,6 +206,8 @@ public:
       return FList.CommaText();
     if (rtl::SameText(name, "DelimitedText"))
       return FList.DelimitedText();
+    if (rtl::SameText(name, "Capacity"))
+      return double(FList.Capacity());
     return std::string(1, FList.Delimiter);
   }
   void SetProperty(const std::string &name, const TScriptValue &value) override {
@@ -185,7 +217,9 @@ public:
       FList.Put(index, text);
     else if (rtl::SameText(name, "Count"))
       throw rtl::Exception("Property Count is read-only");
-    if (rtl::SameText(name, "Text"))
+    else if (rtl::SameText(name, "Capacity"))
+      FList.SetCapacity(std::max(FList.Count(), Number({value}, 0)));
+    else if (rtl::SameText(name, "Text"))
       FList.SetText(text);
     else if (rtl::SameText(name, "CommaText"))
       FList.SetCommaText(text);
@@ -225,7 +259,37 @@ public:
       return FList.ValueFromIndex(Checked(index));
     else if (rtl::SameText(name, "SetValueFromIndex"))
       FList.SetValueFromIndex(Checked(index), second);
-    else if (rtl::SameText(name, "GetTextStr"))
+    else if (rtl::SameText(name, "Objects") && !writes)
+      return Value(Checked(index));
+    else if (rtl::SameText(name, "Objects") || rtl::SameText(name, "PutObject"))
+      PutValue(Checked(index), arguments.size() > 1 ? arguments[1] : TScriptValue());
+    else if (rtl::SameText(name, "GetObject"))
+      return Value(Checked(index));
+    else if (rtl::SameText(name, "AddObject"))
+      return double(FList.AddObject(first, NewValue(arguments, 1)));
+    else if (rtl::SameText(name, "InsertObject"))
+      FList.InsertObject(index, second, NewValue(arguments, 2));
+    else if (rtl::SameText(name, "IndexOfObject"))
+      return double(IndexOfValue(arguments.empty() ? TScriptValue() : arguments[0]));
+    else if (rtl::SameText(name, "GetCapacity"))
+      return double(FList.Capacity());
+    else if (rtl::SameText(name, "SetCapacity"))
+      SetProperty("Capacity", double(index));
+    else if (rtl::SameText(name, "GetDelimiter"))
+      return std::string(1, FList.Delimiter);
+    else if (rtl::SameText(name, "SetDelimiter"))
+      SetProperty("Delimiter", first);
+    else if (rtl::SameText(name, "LoadFromFile") || rtl::SameText(name, "SaveToFile")) {
+      const std::string path = ScriptFilePath(first);
+      if (path.empty())
+        Outside(first);
+      if (rtl::SameText(name, "SaveToFile")) {
+        FList.SaveToFile(path);
+      } else {
+        FList.Clear();
+        FList.LoadFromFile(path);
+      }
+    } else if (rtl::SameText(name, "GetTextStr"))
       return FList.Text();
     else if (rtl::SameText(name, "SetTextStr"))
       FList.SetText(first);
@@ -256,6 +320,25 @@ private:
       IndexError(index);
     return index;
   }
+  static void *NewValue(const std::vector<TScriptValue> &arguments, size_t index) {
+    if (index >= arguments.size() || std::holds_alternative<std::monostate>(arguments[index]))
+      return nullptr;
+    return new TScriptValue(arguments[index]);
+  }
+  TScriptValue Value(int index) const {
+    const auto *value = static_cast<const TScriptValue *>(FList.GetObject(index));
+    return value ? *value : TScriptValue();
+  }
+  void PutValue(int index, const TScriptValue &value) {
+    DeleteValue(FList.GetObject(index));
+    FList.PutObject(index, NewValue({value}, 0));
+  }
+  int IndexOfValue(const TScriptValue &value) const {
+    for (int i = 0; i < FList.Count(); ++i)
+      if (SameValue(Value(i), value))
+        return i;
+    return -1;
+  }
   rtl::TStringList FList;
 };
 
@@ -273,6 +356,32 @@ public:
 };
 
 } // namespace
+
+void SetScriptFileRoots(std::function<std::vector<std::string>()> roots) { FileRoots() = std::move(roots); }
+
+std::string ScriptFilePath(const std::string &fileName) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> roots = FileRoots() ? FileRoots()() : std::vector<std::string>();
+  if (roots.empty() || fileName.empty())
+    return {};
+  std::error_code error;
+  fs::path path(fileName);
+  if (path.is_relative())
+    path = fs::path(roots.front()) / path;
+  // Symbolic links followed, "." and ".." gone; a file not made yet
+  // resolves through its folder.
+  const fs::path resolved = fs::weakly_canonical(path, error);
+  if (error)
+    return {};
+  for (const std::string &root : roots) {
+    if (root.empty())
+      continue;
+    const fs::path folder = fs::weakly_canonical(fs::path(root), error);
+    if (!error && Inside(resolved, folder))
+      return resolved.string();
+  }
+  return {};
+}
 
 std::shared_ptr<TScriptObject> MakeListClass() { return std::make_shared<TListClass<TListObject>>(); }
 std::shared_ptr<TScriptObject> MakeStringListClass() { return std::make_shared<TListClass<TStringListObject>>(); }

@@ -135,6 +135,12 @@ type
     procedure SetValue(const Name, Value: String);
     function GetValueFromIndex(Index: Integer): String;
     procedure SetValueFromIndex(Index: Integer; const Value: String);
+    function GetCapacity: Integer;
+    procedure SetCapacity(Value: Integer);
+    function GetDelimiter: String;
+    procedure SetDelimiter(const Value: String);
+    function GetObject(Index: Integer): Variant;
+    procedure PutObject(Index: Integer; const AObject: Variant);
   public
     function Get(Index: Integer): String;
     procedure Put(Index: Integer; const S: String);
@@ -148,8 +154,18 @@ type
     function IndexOfName(const Name: String): Integer;
     procedure Insert(Index: Integer; const S: String);
     procedure Move(CurIndex, NewIndex: Integer);
+    function AddObject(const S: String; const AObject: Variant): Integer;
+    procedure InsertObject(Index: Integer; const S: String; const AObject: Variant);
+    function IndexOfObject(const AObject: Variant): Integer;
+    { Files inside the open project's folder or an installed package's
+      folder only. }
+    procedure LoadFromFile(const FileName: String);
+    procedure SaveToFile(const FileName: String);
     procedure Free;
     property Count: Integer read GetCount;
+    property Capacity: Integer read GetCapacity write SetCapacity;
+    property Delimiter: String read GetDelimiter write SetDelimiter;
+    property Objects[Index: Integer]: Variant read GetObject write PutObject;
     property Text: String read GetTextStr write SetTextStr;
     property CommaText: String read GetCommaText write SetCommaText;
     property DelimitedText: String read GetDelimitedText write SetDelimitedText;
@@ -172,8 +188,18 @@ type
   IBRProjectItem = class(TJObject)
   public
     function GetItemKind: Integer;
-    function GetName: String;
+    function GetOpenEditorMode: Integer;
     function GetPackageID: String;
+    procedure OpenEditor;
+    procedure CloseEditor;
+    function EditorIsOpen: Boolean;
+    function Save: Boolean;
+    procedure Load;
+    function IsMiscellaneous: Boolean;
+    function HasBrowserCode: Boolean;
+    function HasServerCode: Boolean;
+    function GetName: String;
+    function GetLanguage: Integer;
   end; ['External=bravelscript'];
 
   { A table or query of the project: its fields in the project's database
@@ -187,6 +213,20 @@ type
   end; ['External=bravelscript'];
 
   IBRQueryItem = class(IBRDatabaseItem)
+  end; ['External=bravelscript'];
+
+  { The other kinds of project items: nothing of their own. }
+  IBRReportItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRFormItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRPageItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRModuleItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRWebMethodItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRWidgetItem = class(IBRProjectItem)
   end; ['External=bravelscript'];
 
   IBRProjectFolders = class(TJObject)
@@ -229,7 +269,12 @@ type
     function GetWidgetsCount: Integer;
     function GetTable(Index: Integer): IBRTableItem;
     function GetQuery(Index: Integer): IBRQueryItem;
-    function GetWebForm(Index: Integer): IBRProjectItem;
+    function GetWebReport(Index: Integer): IBRReportItem;
+    function GetWebForm(Index: Integer): IBRFormItem;
+    function GetWebPage(Index: Integer): IBRPageItem;
+    function GetModule(Index: Integer): IBRModuleItem;
+    function GetWebMethod(Index: Integer): IBRWebMethodItem;
+    function GetWidget(Index: Integer): IBRWidgetItem;
     function Folders: IBRProjectFolders;
   end; ['External=bravelscript'];
 
@@ -241,6 +286,9 @@ type
 
   IBRIDE = class(TJObject)
   public
+    function GetApplicationHandle: Cardinal;
+    function GetApplicationIconHandle: Cardinal;
+    function GetMainFormHandle: Cardinal;
     function GetCurrentColorScheme: IBRColorScheme;
     function GetPackageSettings(const PackageID: String): IBRPackageSettings;
     function GetCurrentProject: IBRProject;
@@ -287,6 +335,30 @@ type
     function GetEffect(const EffectName: String): IBRImageEffect_Gradient;
   end; ['External=bravelscript'];
 
+  { A control's icon: its alignment, margins and picture. }
+  IBRControlIcon = class(TJObject)
+  private
+    function GetVertAlign: Integer;
+    procedure SetVertAlign(Value: Integer);
+    function GetHorzAlign: Integer;
+    procedure SetHorzAlign(Value: Integer);
+    function GetHorzMargin: Integer;
+    procedure SetHorzMargin(Value: Integer);
+    function GetVertMargin: Integer;
+    procedure SetVertMargin(Value: Integer);
+    function GetPicture: String;
+    procedure SetPicture(const Value: String);
+  public
+    property VertAlign: Integer read GetVertAlign write SetVertAlign;
+    property HorzAlign: Integer read GetHorzAlign write SetHorzAlign;
+    property HorzMargin: Integer read GetHorzMargin write SetHorzMargin;
+    property VertMargin: Integer read GetVertMargin write SetVertMargin;
+    property Picture: String read GetPicture write SetPicture;
+  end; ['External=bravelscript'];
+
+  { A control of a design. Enumerations and sets read and write as their
+    ordinals here, by their names through GetPropertyValue and
+    SetPropertyValue. BorderWidth is in pixels. }
   IBRControl = class(TJObject)
   private
     function GetFont: IBRFont;
@@ -294,6 +366,8 @@ type
     function GetImageEffects: IBRImageEffects;
     function GetChildCount: Integer;
     function GetParentControl: IBRControl;
+    function GetLoading: Boolean;
+    function GetZoomFactor: Double;
   public
     Left: Integer;
     Top: Integer;
@@ -301,12 +375,39 @@ type
     Height: Integer;
     Caption: String;
     Hint: String;
+    Color: TColor;
+    BorderWidth: Integer;
+    BorderStyle: Integer;
+    BorderSides: Integer;
+    BorderColor: TColor;
+    Hyperlink: String;
+    HyperlinkTarget: String;
+    HyperlinkTitle: String;
+    Tag: String;
+    Opacity: Integer;
+    Cursor: Integer;
+    { A control without these states is visible and enabled; it refuses
+      writes. }
     Visible: Boolean;
     Enabled: Boolean;
+    SharedStyle: String;
+    Locked: Boolean;
+    HorizontalPlacement: Integer;
+    VerticalPlacement: Integer;
+    CanBeSelectedAtDesignTime: Boolean;
+    DesignTimeOnly: Boolean;
+    IsDesignVisible: Boolean;
+    IsPopupPart: Boolean;
+    UseShadowImageOnDrag: Boolean;
+    AllowedImageEffects: String;
+    PartCanBeDeleted: Boolean;
+    PartCanBeMovedByUser: Boolean;
+    PartHasEvents: Boolean;
     procedure Free;
     procedure Invalidate;
     procedure BringToFront;
     procedure SendToBack;
+    procedure Show;
     procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
     function GetPropertyValue(const PropName: String): String;
     procedure SetPropertyValue(const PropName, PropValue: String);
@@ -315,13 +416,228 @@ type
     function GetName: String;
     property ChildCount: Integer read GetChildCount;
     property ParentControl: IBRControl read GetParentControl;
+    property Loading: Boolean read GetLoading;
+    property ZoomFactor: Double read GetZoomFactor;
     property Font: IBRFont read GetFont;
     property Padding: IBRMargins read GetPadding;
     property ImageEffects: IBRImageEffects read GetImageEffects;
   end; ['External=bravelscript'];
 
+  { A control that holds others. }
+  IBRContainer = class(IBRControl)
+  private
+    function GetChild(Index: Integer): IBRControl;
+  public
+    Layout: Integer;
+    CanAcceptControls: Boolean;
+    function CreateControl(const AClassName: String): IBRControl;
+    procedure GetChildList(const List: IBRList);
+    property Child[Index: Integer]: IBRControl read GetChild;
+  end; ['External=bravelscript'];
+
+  { A control made of parts. }
+  IBRCompositeControl = class(IBRContainer)
+  end; ['External=bravelscript'];
+
+  IBRWidgetControl = class(IBRCompositeControl)
+  public
+    procedure SetDisableMoving(Value: Boolean);
+    procedure SetDisableSizing(Value: Boolean);
+  end; ['External=bravelscript'];
+
+  { The controls of the standard kinds: their own properties. Kinds and
+    alignments are ordinals. }
+  IBRCtlButton = class(IBRControl)
+  private
+    function GetIcon: IBRControlIcon;
+  public
+    TabOrder: Integer;
+    Default: Boolean;
+    GroupIndex: Integer;
+    Down: Boolean;
+    property Icon: IBRControlIcon read GetIcon;
+  end; ['External=bravelscript'];
+
+  IBRCtlCheckbox = class(IBRControl)
+  public
+    Checked: Boolean;
+    TabOrder: Integer;
+    DataField: String;
+    CanGrow: Integer;
+    CanShrink: Boolean;
+  end; ['External=bravelscript'];
+
+  IBRCtlCombobox = class(IBRControl)
+  private
+    function GetItems: IBRStrings;
+  public
+    AutoFilter: Boolean;
+    AutoComplete: Boolean;
+    AutoCompleteDelay: Integer;
+    AutoDropDown: Boolean;
+    Style: Integer;
+    Sorted: Boolean;
+    ItemIndex: Integer;
+    DataField: String;
+    LookupDataSource: String;
+    LookupDataField: String;
+    LookupTextField: String;
+    LookupMaxRecords: Integer;
+    property Items: IBRStrings read GetItems;
+  end; ['External=bravelscript'];
+
+  IBRCtlContainer = class(IBRContainer)
+  public
+    CanGrow: Integer;
+    CanShrink: Boolean;
+    ShrinkOnHide: Boolean;
+  end; ['External=bravelscript'];
+
+  IBRCtlDateTimeEdit = class(IBRControl)
+  public
+    Mode: Integer;
+    Format: Integer;
+    DataField: String;
+    ReadOnly: Boolean;
+  end; ['External=bravelscript'];
+
+  IBRCtlEdit = class(IBRControl)
+  public
+    Text: String;
+    IsPassword: Boolean;
+    ReadOnly: Boolean;
+    MaxLength: Integer;
+    TabOrder: Integer;
+    DataField: String;
+    MultiLine: Boolean;
+    WordWrap: Boolean;
+    SelectOnFocus: Boolean;
+    Format: String;
+  end; ['External=bravelscript'];
+
+  IBRCtlFlash = class(IBRControl)
+  private
+    function GetFlashVar(const VarName: String): String;
+    procedure SetFlashVar(const VarName, VarValue: String);
+  public
+    Source: String;
+    ClassID: String;
+    CodeBase: String;
+    PlugInPage: String;
+    DataField: String;
+    LiveConnect: Boolean;
+    PlayOnLoad: Boolean;
+    Loop: Boolean;
+    FullMenu: Boolean;
+    Quality: Integer;
+    Scale: Integer;
+    Mode: Integer;
+    FlashVars: String;
+    procedure Rerender;
+    property FlashVar[const VarName: String]: String read GetFlashVar write SetFlashVar;
+  end; ['External=bravelscript'];
+
+  IBRCtlImage = class(IBRControl)
+  public
+    Bundled: Boolean;
+    Stretch: Boolean;
+    StretchMode: Integer;
+    Picture: String;
+    DataField: String;
+    TabOrder: Integer;
+  end; ['External=bravelscript'];
+
+  { A label: its values through its accessors only. }
+  IBRCtlLabel = class(IBRControl)
+  public
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetWordWrap: Boolean;
+    procedure SetWordWrap(Value: Boolean);
+    function GetAlignment: Integer;
+    procedure SetAlignment(Value: Integer);
+    function GetTransparent: Boolean;
+    procedure SetTransparent(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+  end; ['External=bravelscript'];
+
+  IBRCtlListBox = class(IBRControl)
+  private
+    function GetItems: IBRStrings;
+  public
+    MultiSelect: Boolean;
+    TabOrder: Integer;
+    DataField: String;
+    Sorted: Boolean;
+    property Items: IBRStrings read GetItems;
+  end; ['External=bravelscript'];
+
+  IBRCtlProgressBar = class(IBRControl)
+  public
+    MinPosition: Integer;
+    MaxPosition: Integer;
+    Position: Integer;
+  end; ['External=bravelscript'];
+
+  IBRCtlRadioButton = class(IBRControl)
+  public
+    TabOrder: Integer;
+    Checked: Boolean;
+    CanGrow: Integer;
+    CanShrink: Boolean;
+  end; ['External=bravelscript'];
+
+  IBRCtlSubForm = class(IBRControl)
+  public
+    CanGrow: Integer;
+    CanShrink: Boolean;
+    Form: String;
+    FormBufferLimit: Integer;
+    Parameters: String;
+    function GetParamValue(const AParamName: String): String;
+    procedure SetParamValue(const AParamName, AParamValue: String);
+  end; ['External=bravelscript'];
+
+  IBRCtlSubReport = class(IBRControl)
+  public
+    CanGrow: Integer;
+    CanShrink: Boolean;
+    Report: String;
+  end; ['External=bravelscript'];
+
+  IBRCtlTimer = class(IBRControl)
+  public
+    Interval: Integer;
+  end; ['External=bravelscript'];
+
+  IBRDropDown = class(IBRControl)
+  private
+    function GetButton: IBRControl;
+    function GetContainer: IBRControl;
+    function GetIcon: IBRControlIcon;
+    function GetArrowIcon: IBRControlIcon;
+  public
+    Down: Boolean;
+    Floating: Boolean;
+    PopupPosition: Integer;
+    PopupAlignment: Integer;
+    ButtonStyle: Integer;
+    DropOnMouseOver: Boolean;
+    CanGrow: Integer;
+    CanShrink: Boolean;
+    property Button: IBRControl read GetButton;
+    property Container: IBRControl read GetContainer;
+    property Icon: IBRControlIcon read GetIcon;
+    property ArrowIcon: IBRControlIcon read GetArrowIcon;
+  end; ['External=bravelscript'];
+
   { The base of script-driven custom controls: Self of their routines. }
-  TBRCustomControl = class(IBRControl)
+  TBRCustomControl = class(IBRWidgetControl)
   end; ['External=bravelscript'];
 
   { The base of a project widget's design-time class. }
@@ -340,6 +656,21 @@ procedure WriteToOutputPanel(const Text: String); ['External=bravelscript'];
 procedure RegisterWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterInternalWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterWidgetAction(const Caption, Method: String); ['External=bravelscript'];
+{ The output panel, as WriteToOutputPanel. }
+procedure OutputMessage(const S: String); ['External=bravelscript'];
+{ The first free name BaseName1, BaseName2, ... among the controls of the
+  design that holds Owner. }
+function UniqueName(Owner: IBRControl; const BaseName: String): String; ['External=bravelscript'];
+{ Thousandths of a millimetre in pixels at 96 per inch. }
+function MicsToPixels(Value: Integer): Integer; ['External=bravelscript'];
+{ Answer False for any place outside the open project's folder and the
+  installed packages' folders. }
+function FileExists(const FileName: String): Boolean; ['External=bravelscript'];
+function DirectoryExists(const Directory: String): Boolean; ['External=bravelscript'];
+function ChangeFileExt(const FileName, Extension: String): String; ['External=bravelscript'];
+function ExtractFilePath(const FileName: String): String; ['External=bravelscript'];
+function ExtractFileName(const FileName: String): String; ['External=bravelscript'];
+function ExtractFileExt(const FileName: String): String; ['External=bravelscript'];
 
 implementation
 

@@ -31,7 +31,7 @@ procedure RegisterCustomControls;
 
 var
   Count: Integer;
-  Part: IBRControl;
+  Part: IBRControl; Knob: IBRCtlButton; List: IBRList;
 
 implementation
 
@@ -93,6 +93,45 @@ begin
     if Part.ImageEffects.GetEffect('GradientTransform') = nil then
       Caption := Caption + ', cleared';
   end;
+  if (Name = 'Title') and (Title = 'members') then
+  begin
+    Tag := 'T1';
+    Hint := 'tip';
+    Hyperlink := 'http://example.test/';
+    HyperlinkTarget := '_blank';
+    IsPopupPart := True;
+    HorizontalPlacement := hpCentre;
+    Caption := Tag + '/' + Hint + '/' + Hyperlink + '/' + HyperlinkTarget + '/' + BoolToStr(IsPopupPart, True) + '/' +
+      IntToStr(HorizontalPlacement) + '/' + BoolToStr(Loading, True) + '/' + BoolToStr(Visible, True);
+  end;
+  if (Name = 'Title') and (Title = 'names') then
+  begin
+    SetPropertyValue('Layout', 'lFlow');
+    Caption := GetPropertyValue('Layout') + '/' + IntToStr(Layout);
+  end;
+  if (Name = 'Title') and (Title = 'badname') then
+    SetPropertyValue('Layout', 'lNowhere');
+  if (Name = 'Title') and (Title = 'children') then
+  begin
+    Part := CreateControl('TextLabel');
+    Part.Tag := 'made';
+    List := TList.Create;
+    GetChildList(List);
+    Caption := IntToStr(ChildCount) + '/' + IntToStr(List.Count) + '/' + IBRControl(List[List.Count - 1]).Tag + '/' +
+      Child[ChildCount - 1].Tag + '/' + UniqueName(Self, 'Gauge');
+  end;
+  if (Name = 'Title') and (Title = 'pastchildren') then
+    Caption := Child[ChildCount].Tag;
+  if (Name = 'Title') and (Title = 'hide') then
+    Visible := False;
+  if (Name = 'Title') and (Title = 'button') then
+  begin
+    Knob := IBRCtlButton(CreatePart('Button', 'Knob'));
+    Knob.TabOrder := 4;
+    Caption := IntToStr(Knob.TabOrder) + '/' + Knob.GetPropertyValue('TabOrder');
+  end;
+  if (Name = 'Title') and (Title = 'nocontrol') then
+    CreateControl('TNoSuchClass');
 end;
 
 procedure TMeter.Reset;
