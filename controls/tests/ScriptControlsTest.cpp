@@ -17,6 +17,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,38 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
   EXPECT_TRUE(control->IsPopupPart());
   EXPECT_EQ(control->HorizontalPlacement(), THorizontalPlacement::hpCentre);
   EXPECT_EQ(control->Layout(), TLayout::lFlow);
+}
+
+// Scripts see files and folders only inside the folders they may reach:
+// anything else does not exist for them, a link leading out included.
+TEST_F(ScriptControls, FilesOutsideTheAllowedFoldersDoNotExistForScripts) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetParentControl(d.Root.get());
+  const fs::path inside = fs::path(FFolder) / "Inside";
+  fs::create_directories(inside);
+  fs::create_directory_symlink("/etc", inside / "Away");
+  script::SetScriptFileRoots([inside] { return std::vector<std::string>{inside.string()}; });
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  const std::pair<std::string, const char *> cases[] = {
+      {(fs::path(FFolder) / "Inside" / ".." / "Inside" / "x.pas").string(), "True/True"},
+      {(fs::path(FFolder) / "Gauge.pas").string(), "False/False"},
+      {(inside / "Away" / "hostname").string(), "False/False"},
+      {"/etc/hostname", "False/False"},
+  };
+  std::ofstream((inside / "x.pas").string()) << "x";
+  for (const auto &[file, answer] : cases) {
+    SCOPED_TRACE(file);
+    title->Set(*control, "file:" + file);
+    EXPECT_TRUE(Output.empty()) << Output.front();
+    EXPECT_EQ(control->GetCaption(), answer);
+  }
+  script::SetScriptFileRoots(nullptr);
 }
 
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {

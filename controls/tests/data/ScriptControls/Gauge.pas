@@ -132,6 +132,9 @@ begin
   end;
   if (Name = 'Title') and (Title = 'nocontrol') then
     CreateControl('TNoSuchClass');
+  if (Name = 'Title') and (Copy(Title, 1, 5) = 'file:') then
+    Caption := BoolToStr(FileExists(Copy(Title, 6, 1000)), True) + '/' +
+      BoolToStr(DirectoryExists(ExtractFilePath(Copy(Title, 6, 1000))), True);
 end;
 
 procedure TMeter.Reset;
