@@ -487,9 +487,10 @@ public:
       return member->Get(control);
     const TClassInfo *cls = control.ClassInfo();
     const TPropertyInfo *published = cls ? cls->FindProperty(name) : nullptr;
-    // A control without a visible or enabled state of its own is both.
+    // A control without a visible or enabled state of its own is both,
+    // one that cannot be locked is not.
     if ((!published || !published->Get) && IsStateName(name))
-      return true;
+      return !rtl::SameText(name, "Locked");
     const TPropertyInfo &property = Property(control, name);
     return ToScript(property, property.Get(control));
   }
@@ -626,7 +627,7 @@ private:
     return property && property->Get;
   }
   static bool IsStateName(const std::string &name) {
-    return rtl::SameText(name, "Visible") || rtl::SameText(name, "Enabled");
+    return rtl::SameText(name, "Visible") || rtl::SameText(name, "Enabled") || rtl::SameText(name, "Locked");
   }
   // A text as SetPropertyValue hands it to a member: numbers and flags as
   // themselves.

@@ -360,7 +360,7 @@ type
     ordinals here, by their names through GetPropertyValue and
     SetPropertyValue. BorderWidth is in pixels. }
   IBRControl = class(TJObject)
-  private
+  public
     function GetFont: IBRFont;
     function GetPadding: IBRMargins;
     function GetImageEffects: IBRImageEffects;
@@ -368,41 +368,72 @@ type
     function GetParentControl: IBRControl;
     function GetLoading: Boolean;
     function GetZoomFactor: Double;
-  public
-    Left: Integer;
-    Top: Integer;
-    Width: Integer;
-    Height: Integer;
-    Caption: String;
-    Hint: String;
-    Color: TColor;
-    BorderWidth: Integer;
-    BorderStyle: Integer;
-    BorderSides: Integer;
-    BorderColor: TColor;
-    Hyperlink: String;
-    HyperlinkTarget: String;
-    HyperlinkTitle: String;
-    Tag: String;
-    Opacity: Integer;
-    Cursor: Integer;
+    function GetLeft: Integer;
+    procedure SetLeft(Value: Integer);
+    function GetTop: Integer;
+    procedure SetTop(Value: Integer);
+    function GetWidth: Integer;
+    procedure SetWidth(Value: Integer);
+    function GetHeight: Integer;
+    procedure SetHeight(Value: Integer);
+    function GetCaption: String;
+    procedure SetCaption(const Value: String);
+    function GetHint: String;
+    procedure SetHint(const Value: String);
+    function GetColor: TColor;
+    procedure SetColor(Value: TColor);
+    function GetBorderWidth: Integer;
+    procedure SetBorderWidth(Value: Integer);
+    function GetBorderStyle: Integer;
+    procedure SetBorderStyle(Value: Integer);
+    function GetBorderSides: Integer;
+    procedure SetBorderSides(Value: Integer);
+    function GetBorderColor: TColor;
+    procedure SetBorderColor(Value: TColor);
+    function GetHyperLink: String;
+    procedure SetHyperLink(const Value: String);
+    function GetHyperLinkTarget: String;
+    procedure SetHyperLinkTarget(const Value: String);
+    function GetHyperLinkTitle: String;
+    procedure SetHyperLinkTitle(const Value: String);
+    function GetTag: String;
+    procedure SetTag(const Value: String);
+    function GetOpacity: Integer;
+    procedure SetOpacity(Value: Integer);
+    function GetCursor: Integer;
+    procedure SetCursor(Value: Integer);
     { A control without these states is visible and enabled; it refuses
       writes. }
-    Visible: Boolean;
-    Enabled: Boolean;
-    SharedStyle: String;
-    Locked: Boolean;
-    HorizontalPlacement: Integer;
-    VerticalPlacement: Integer;
-    CanBeSelectedAtDesignTime: Boolean;
-    DesignTimeOnly: Boolean;
-    IsDesignVisible: Boolean;
-    IsPopupPart: Boolean;
-    UseShadowImageOnDrag: Boolean;
-    AllowedImageEffects: String;
-    PartCanBeDeleted: Boolean;
-    PartCanBeMovedByUser: Boolean;
-    PartHasEvents: Boolean;
+    function GetVisible: Boolean;
+    procedure SetVisible(Value: Boolean);
+    function GetEnabled: Boolean;
+    procedure SetEnabled(Value: Boolean);
+    function GetSharedStyle: String;
+    procedure SetSharedStyle(const Value: String);
+    function GetLocked: Boolean;
+    procedure SetLocked(Value: Boolean);
+    function GetHorizontalPlacement: Integer;
+    procedure SetHorizontalPlacement(Value: Integer);
+    function GetVerticalPlacement: Integer;
+    procedure SetVerticalPlacement(Value: Integer);
+    function GetCanBeSelectedAtDesignTime: Boolean;
+    procedure SetCanBeSelectedAtDesignTime(Value: Boolean);
+    function GetDesignTimeOnly: Boolean;
+    procedure SetDesignTimeOnly(Value: Boolean);
+    function GetIsDesignVisible: Boolean;
+    procedure SetIsDesignVisible(Value: Boolean);
+    function GetIsPopupPart: Boolean;
+    procedure SetIsPopupPart(Value: Boolean);
+    function GetUseShadowImageOnDrag: Boolean;
+    procedure SetUseShadowImageOnDrag(Value: Boolean);
+    function GetAllowedEffects: String;
+    procedure SetAllowedEffects(const Value: String);
+    function GetPartCanBeDeleted: Boolean;
+    procedure SetPartCanBeDeleted(Value: Boolean);
+    function GetPartCanBeMovedByUser: Boolean;
+    procedure SetPartCanBeMovedByUser(Value: Boolean);
+    function GetPartHasEvents: Boolean;
+    procedure SetPartHasEvents(Value: Boolean);
     procedure Free;
     procedure Invalidate;
     procedure BringToFront;
@@ -414,6 +445,38 @@ type
     function CreatePart(const AClassName, AID: String): IBRControl;
     function GetPartByID(const ID: String): IBRControl;
     function GetName: String;
+    property Left: Integer read GetLeft write SetLeft;
+    property Top: Integer read GetTop write SetTop;
+    property Width: Integer read GetWidth write SetWidth;
+    property Height: Integer read GetHeight write SetHeight;
+    property Caption: String read GetCaption write SetCaption;
+    property Hint: String read GetHint write SetHint;
+    property Color: TColor read GetColor write SetColor;
+    property BorderWidth: Integer read GetBorderWidth write SetBorderWidth;
+    property BorderStyle: Integer read GetBorderStyle write SetBorderStyle;
+    property BorderSides: Integer read GetBorderSides write SetBorderSides;
+    property BorderColor: TColor read GetBorderColor write SetBorderColor;
+    property Hyperlink: String read GetHyperLink write SetHyperLink;
+    property HyperlinkTarget: String read GetHyperLinkTarget write SetHyperLinkTarget;
+    property HyperlinkTitle: String read GetHyperLinkTitle write SetHyperLinkTitle;
+    property Tag: String read GetTag write SetTag;
+    property Opacity: Integer read GetOpacity write SetOpacity;
+    property Cursor: Integer read GetCursor write SetCursor;
+    property Visible: Boolean read GetVisible write SetVisible;
+    property Enabled: Boolean read GetEnabled write SetEnabled;
+    property SharedStyle: String read GetSharedStyle write SetSharedStyle;
+    property Locked: Boolean read GetLocked write SetLocked;
+    property HorizontalPlacement: Integer read GetHorizontalPlacement write SetHorizontalPlacement;
+    property VerticalPlacement: Integer read GetVerticalPlacement write SetVerticalPlacement;
+    property CanBeSelectedAtDesignTime: Boolean read GetCanBeSelectedAtDesignTime write SetCanBeSelectedAtDesignTime;
+    property DesignTimeOnly: Boolean read GetDesignTimeOnly write SetDesignTimeOnly;
+    property IsDesignVisible: Boolean read GetIsDesignVisible write SetIsDesignVisible;
+    property IsPopupPart: Boolean read GetIsPopupPart write SetIsPopupPart;
+    property UseShadowImageOnDrag: Boolean read GetUseShadowImageOnDrag write SetUseShadowImageOnDrag;
+    property AllowedImageEffects: String read GetAllowedEffects write SetAllowedEffects;
+    property PartCanBeDeleted: Boolean read GetPartCanBeDeleted write SetPartCanBeDeleted;
+    property PartCanBeMovedByUser: Boolean read GetPartCanBeMovedByUser write SetPartCanBeMovedByUser;
+    property PartHasEvents: Boolean read GetPartHasEvents write SetPartHasEvents;
     property ChildCount: Integer read GetChildCount;
     property ParentControl: IBRControl read GetParentControl;
     property Loading: Boolean read GetLoading;
@@ -425,13 +488,16 @@ type
 
   { A control that holds others. }
   IBRContainer = class(IBRControl)
-  private
-    function GetChild(Index: Integer): IBRControl;
   public
-    Layout: Integer;
-    CanAcceptControls: Boolean;
+    function GetChild(Index: Integer): IBRControl;
+    function GetLayout: Integer;
+    procedure SetLayout(Value: Integer);
+    function GetCanAcceptControls: Boolean;
+    procedure SetCanAcceptControls(Value: Boolean);
     function CreateControl(const AClassName: String): IBRControl;
     procedure GetChildList(const List: IBRList);
+    property Layout: Integer read GetLayout write SetLayout;
+    property CanAcceptControls: Boolean read GetCanAcceptControls write SetCanAcceptControls;
     property Child[Index: Integer]: IBRControl read GetChild;
   end; ['External=bravelscript'];
 
@@ -448,103 +514,214 @@ type
   { The controls of the standard kinds: their own properties. Kinds and
     alignments are ordinals. }
   IBRCtlButton = class(IBRControl)
-  private
-    function GetIcon: IBRControlIcon;
   public
-    TabOrder: Integer;
-    Default: Boolean;
-    GroupIndex: Integer;
-    Down: Boolean;
+    function GetIcon: IBRControlIcon;
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDefault: Boolean;
+    procedure SetDefault(Value: Boolean);
+    function GetGroupIndex: Integer;
+    procedure SetGroupIndex(Value: Integer);
+    function GetDown: Boolean;
+    procedure SetDown(Value: Boolean);
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property Default: Boolean read GetDefault write SetDefault;
+    property GroupIndex: Integer read GetGroupIndex write SetGroupIndex;
+    property Down: Boolean read GetDown write SetDown;
     property Icon: IBRControlIcon read GetIcon;
   end; ['External=bravelscript'];
 
   IBRCtlCheckbox = class(IBRControl)
   public
-    Checked: Boolean;
-    TabOrder: Integer;
-    DataField: String;
-    CanGrow: Integer;
-    CanShrink: Boolean;
+    function GetChecked: Boolean;
+    procedure SetChecked(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property Checked: Boolean read GetChecked write SetChecked;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
   end; ['External=bravelscript'];
 
   IBRCtlCombobox = class(IBRControl)
-  private
-    function GetItems: IBRStrings;
   public
-    AutoFilter: Boolean;
-    AutoComplete: Boolean;
-    AutoCompleteDelay: Integer;
-    AutoDropDown: Boolean;
-    Style: Integer;
-    Sorted: Boolean;
-    ItemIndex: Integer;
-    DataField: String;
-    LookupDataSource: String;
-    LookupDataField: String;
-    LookupTextField: String;
-    LookupMaxRecords: Integer;
+    function GetItems: IBRStrings;
+    function GetAutoFilter: Boolean;
+    procedure SetAutoFilter(Value: Boolean);
+    function GetAutoComplete: Boolean;
+    procedure SetAutoComplete(Value: Boolean);
+    function GetAutoCompleteDelay: Integer;
+    procedure SetAutoCompleteDelay(Value: Integer);
+    function GetAutoDropDown: Boolean;
+    procedure SetAutoDropDown(Value: Boolean);
+    function GetStyle: Integer;
+    procedure SetStyle(Value: Integer);
+    function GetSorted: Boolean;
+    procedure SetSorted(Value: Boolean);
+    function GetItemIndex: Integer;
+    procedure SetItemIndex(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetLookupDataSource: String;
+    procedure SetLookupDataSource(const Value: String);
+    function GetLookupDataField: String;
+    procedure SetLookupDataField(const Value: String);
+    function GetLookupTextField: String;
+    procedure SetLookupTextField(const Value: String);
+    function GetLookupMaxRecords: Integer;
+    procedure SetLookupMaxRecords(Value: Integer);
+    property AutoFilter: Boolean read GetAutoFilter write SetAutoFilter;
+    property AutoComplete: Boolean read GetAutoComplete write SetAutoComplete;
+    property AutoCompleteDelay: Integer read GetAutoCompleteDelay write SetAutoCompleteDelay;
+    property AutoDropDown: Boolean read GetAutoDropDown write SetAutoDropDown;
+    property Style: Integer read GetStyle write SetStyle;
+    property Sorted: Boolean read GetSorted write SetSorted;
+    property ItemIndex: Integer read GetItemIndex write SetItemIndex;
+    property DataField: String read GetDataField write SetDataField;
+    property LookupDataSource: String read GetLookupDataSource write SetLookupDataSource;
+    property LookupDataField: String read GetLookupDataField write SetLookupDataField;
+    property LookupTextField: String read GetLookupTextField write SetLookupTextField;
+    property LookupMaxRecords: Integer read GetLookupMaxRecords write SetLookupMaxRecords;
     property Items: IBRStrings read GetItems;
   end; ['External=bravelscript'];
 
   IBRCtlContainer = class(IBRContainer)
   public
-    CanGrow: Integer;
-    CanShrink: Boolean;
-    ShrinkOnHide: Boolean;
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetShrinkOnHide: Boolean;
+    procedure SetShrinkOnHide(Value: Boolean);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property ShrinkOnHide: Boolean read GetShrinkOnHide write SetShrinkOnHide;
   end; ['External=bravelscript'];
 
   IBRCtlDateTimeEdit = class(IBRControl)
   public
-    Mode: Integer;
-    Format: Integer;
-    DataField: String;
-    ReadOnly: Boolean;
+    function GetMode: Integer;
+    procedure SetMode(Value: Integer);
+    function GetFormat: Integer;
+    procedure SetFormat(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetReadOnly: Boolean;
+    procedure SetReadOnly(Value: Boolean);
+    property Mode: Integer read GetMode write SetMode;
+    property Format: Integer read GetFormat write SetFormat;
+    property DataField: String read GetDataField write SetDataField;
+    property ReadOnly: Boolean read GetReadOnly write SetReadOnly;
   end; ['External=bravelscript'];
 
   IBRCtlEdit = class(IBRControl)
   public
-    Text: String;
-    IsPassword: Boolean;
-    ReadOnly: Boolean;
-    MaxLength: Integer;
-    TabOrder: Integer;
-    DataField: String;
-    MultiLine: Boolean;
-    WordWrap: Boolean;
-    SelectOnFocus: Boolean;
-    Format: String;
+    function GetText: String;
+    procedure SetText(const Value: String);
+    function GetIsPassword: Boolean;
+    procedure SetIsPassword(Value: Boolean);
+    function GetReadOnly: Boolean;
+    procedure SetReadOnly(Value: Boolean);
+    function GetMaxLength: Integer;
+    procedure SetMaxLength(Value: Integer);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetMultiLine: Boolean;
+    procedure SetMultiLine(Value: Boolean);
+    function GetWordWrap: Boolean;
+    procedure SetWordWrap(Value: Boolean);
+    function GetSelectOnFocus: Boolean;
+    procedure SetSelectOnFocus(Value: Boolean);
+    function GetFormat: String;
+    procedure SetFormat(const Value: String);
+    property Text: String read GetText write SetText;
+    property IsPassword: Boolean read GetIsPassword write SetIsPassword;
+    property ReadOnly: Boolean read GetReadOnly write SetReadOnly;
+    property MaxLength: Integer read GetMaxLength write SetMaxLength;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property MultiLine: Boolean read GetMultiLine write SetMultiLine;
+    property WordWrap: Boolean read GetWordWrap write SetWordWrap;
+    property SelectOnFocus: Boolean read GetSelectOnFocus write SetSelectOnFocus;
+    property Format: String read GetFormat write SetFormat;
   end; ['External=bravelscript'];
 
   IBRCtlFlash = class(IBRControl)
-  private
+  public
     function GetFlashVar(const VarName: String): String;
     procedure SetFlashVar(const VarName, VarValue: String);
-  public
-    Source: String;
-    ClassID: String;
-    CodeBase: String;
-    PlugInPage: String;
-    DataField: String;
-    LiveConnect: Boolean;
-    PlayOnLoad: Boolean;
-    Loop: Boolean;
-    FullMenu: Boolean;
-    Quality: Integer;
-    Scale: Integer;
-    Mode: Integer;
-    FlashVars: String;
+    function GetSource: String;
+    procedure SetSource(const Value: String);
+    function GetClassID: String;
+    procedure SetClassID(const Value: String);
+    function GetCodeBase: String;
+    procedure SetCodeBase(const Value: String);
+    function GetPlugInPage: String;
+    procedure SetPluginPage(const Value: String);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetLiveConnect: Boolean;
+    procedure SetLiveConnect(Value: Boolean);
+    function GetPlayOnLoad: Boolean;
+    procedure SetPlayOnLoad(Value: Boolean);
+    function GetLoop: Boolean;
+    procedure SetLoop(Value: Boolean);
+    function GetFullMenu: Boolean;
+    procedure SetFullMenu(Value: Boolean);
+    function GetQuality: Integer;
+    procedure SetQuality(Value: Integer);
+    function GetScale: Integer;
+    procedure SetScale(Value: Integer);
+    function GetMode: Integer;
+    procedure SetMode(Value: Integer);
+    function GetFlashVars: String;
+    procedure SetFlashVars(const Value: String);
     procedure Rerender;
+    property Source: String read GetSource write SetSource;
+    property ClassID: String read GetClassID write SetClassID;
+    property CodeBase: String read GetCodeBase write SetCodeBase;
+    property PlugInPage: String read GetPlugInPage write SetPluginPage;
+    property DataField: String read GetDataField write SetDataField;
+    property LiveConnect: Boolean read GetLiveConnect write SetLiveConnect;
+    property PlayOnLoad: Boolean read GetPlayOnLoad write SetPlayOnLoad;
+    property Loop: Boolean read GetLoop write SetLoop;
+    property FullMenu: Boolean read GetFullMenu write SetFullMenu;
+    property Quality: Integer read GetQuality write SetQuality;
+    property Scale: Integer read GetScale write SetScale;
+    property Mode: Integer read GetMode write SetMode;
+    property FlashVars: String read GetFlashVars write SetFlashVars;
     property FlashVar[const VarName: String]: String read GetFlashVar write SetFlashVar;
   end; ['External=bravelscript'];
 
   IBRCtlImage = class(IBRControl)
   public
-    Bundled: Boolean;
-    Stretch: Boolean;
-    StretchMode: Integer;
-    Picture: String;
-    DataField: String;
-    TabOrder: Integer;
+    function GetBundled: Boolean;
+    procedure SetBundled(Value: Boolean);
+    function GetStretch: Boolean;
+    procedure SetStretch(Value: Boolean);
+    function GetStretchMode: Integer;
+    procedure SetStretchMode(Value: Integer);
+    function GetPicture: String;
+    procedure SetPicture(const Value: String);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    property Bundled: Boolean read GetBundled write SetBundled;
+    property Stretch: Boolean read GetStretch write SetStretch;
+    property StretchMode: Integer read GetStretchMode write SetStretchMode;
+    property Picture: String read GetPicture write SetPicture;
+    property DataField: String read GetDataField write SetDataField;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
   end; ['External=bravelscript'];
 
   { A label: its values through its accessors only. }
@@ -567,69 +744,123 @@ type
   end; ['External=bravelscript'];
 
   IBRCtlListBox = class(IBRControl)
-  private
-    function GetItems: IBRStrings;
   public
-    MultiSelect: Boolean;
-    TabOrder: Integer;
-    DataField: String;
-    Sorted: Boolean;
+    function GetItems: IBRStrings;
+    function GetMultiSelect: Boolean;
+    procedure SetMultiSelect(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetSorted: Boolean;
+    procedure SetSorted(Value: Boolean);
+    property MultiSelect: Boolean read GetMultiSelect write SetMultiSelect;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property Sorted: Boolean read GetSorted write SetSorted;
     property Items: IBRStrings read GetItems;
   end; ['External=bravelscript'];
 
   IBRCtlProgressBar = class(IBRControl)
   public
-    MinPosition: Integer;
-    MaxPosition: Integer;
-    Position: Integer;
+    function GetMinPosition: Integer;
+    procedure SetMinPosition(Value: Integer);
+    function GetMaxPosition: Integer;
+    procedure SetMaxPosition(Value: Integer);
+    function GetPosition: Integer;
+    procedure SetPosition(Value: Integer);
+    property MinPosition: Integer read GetMinPosition write SetMinPosition;
+    property MaxPosition: Integer read GetMaxPosition write SetMaxPosition;
+    property Position: Integer read GetPosition write SetPosition;
   end; ['External=bravelscript'];
 
   IBRCtlRadioButton = class(IBRControl)
   public
-    TabOrder: Integer;
-    Checked: Boolean;
-    CanGrow: Integer;
-    CanShrink: Boolean;
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetChecked: Boolean;
+    procedure SetChecked(Value: Boolean);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property Checked: Boolean read GetChecked write SetChecked;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
   end; ['External=bravelscript'];
 
   IBRCtlSubForm = class(IBRControl)
   public
-    CanGrow: Integer;
-    CanShrink: Boolean;
-    Form: String;
-    FormBufferLimit: Integer;
-    Parameters: String;
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetForm: String;
+    procedure SetForm(const Value: String);
+    function GetFormBufferLimit: Integer;
+    procedure SetFormBufferLimit(Value: Integer);
+    function GetParameters: String;
+    procedure SetParameters(const Value: String);
     function GetParamValue(const AParamName: String): String;
     procedure SetParamValue(const AParamName, AParamValue: String);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property Form: String read GetForm write SetForm;
+    property FormBufferLimit: Integer read GetFormBufferLimit write SetFormBufferLimit;
+    property Parameters: String read GetParameters write SetParameters;
   end; ['External=bravelscript'];
 
   IBRCtlSubReport = class(IBRControl)
   public
-    CanGrow: Integer;
-    CanShrink: Boolean;
-    Report: String;
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetReport: String;
+    procedure SetReport(const Value: String);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property Report: String read GetReport write SetReport;
   end; ['External=bravelscript'];
 
   IBRCtlTimer = class(IBRControl)
   public
-    Interval: Integer;
+    function GetInterval: Integer;
+    procedure SetInterval(Value: Integer);
+    property Interval: Integer read GetInterval write SetInterval;
   end; ['External=bravelscript'];
 
   IBRDropDown = class(IBRControl)
-  private
+  public
     function GetButton: IBRControl;
     function GetContainer: IBRControl;
     function GetIcon: IBRControlIcon;
     function GetArrowIcon: IBRControlIcon;
-  public
-    Down: Boolean;
-    Floating: Boolean;
-    PopupPosition: Integer;
-    PopupAlignment: Integer;
-    ButtonStyle: Integer;
-    DropOnMouseOver: Boolean;
-    CanGrow: Integer;
-    CanShrink: Boolean;
+    function GetDown: Boolean;
+    procedure SetDown(Value: Boolean);
+    function GetFloating: Boolean;
+    procedure SetFloating(Value: Boolean);
+    function GetPopupPosition: Integer;
+    procedure SetPopupPosition(Value: Integer);
+    function GetPopupAlignment: Integer;
+    procedure SetPopupAlignment(Value: Integer);
+    function GetButtonStyle: Integer;
+    procedure SetButtonStyle(Value: Integer);
+    function GetDropOnMouseOver: Boolean;
+    procedure SetDropOnMouseOver(Value: Boolean);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property Down: Boolean read GetDown write SetDown;
+    property Floating: Boolean read GetFloating write SetFloating;
+    property PopupPosition: Integer read GetPopupPosition write SetPopupPosition;
+    property PopupAlignment: Integer read GetPopupAlignment write SetPopupAlignment;
+    property ButtonStyle: Integer read GetButtonStyle write SetButtonStyle;
+    property DropOnMouseOver: Boolean read GetDropOnMouseOver write SetDropOnMouseOver;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
     property Button: IBRControl read GetButton;
     property Container: IBRControl read GetContainer;
     property Icon: IBRControlIcon read GetIcon;

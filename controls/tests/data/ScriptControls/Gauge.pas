@@ -98,10 +98,10 @@ begin
     Tag := 'T1';
     Hint := 'tip';
     Hyperlink := 'http://example.test/';
-    HyperlinkTarget := '_blank';
+    SetHyperLinkTarget('_blank');
     IsPopupPart := True;
     HorizontalPlacement := hpCentre;
-    Caption := Tag + '/' + Hint + '/' + Hyperlink + '/' + HyperlinkTarget + '/' + BoolToStr(IsPopupPart, True) + '/' +
+    Caption := GetTag + '/' + Hint + '/' + Hyperlink + '/' + HyperlinkTarget + '/' + BoolToStr(IsPopupPart, True) + '/' +
       IntToStr(HorizontalPlacement) + '/' + BoolToStr(Loading, True) + '/' + BoolToStr(Visible, True);
   end;
   if (Name = 'Title') and (Title = 'names') then
