@@ -2,7 +2,9 @@
 
 #include "controls/ControlImageEffect.h"
 #include "controls/CustomControls.h"
+#include "controls/DropDown.h"
 #include "controls/DynamicClasses.h"
+#include "controls/ListControls.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
 #include "foundation/ComponentStreaming.h"
@@ -12,6 +14,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 #include "themes/effects/Renderers.h"
 #include "themes/raster/Bitmap32.h"
 
@@ -433,6 +436,133 @@ private:
   std::function<TBRControl *()> FLive;
 };
 
+// A button's icon (a drop-down's: its button part's, its arrow the split
+// button's) for scripts; found again at every use.
+class TIconScriptObject final : public TScriptObject {
+public:
+  TIconScriptObject(std::function<TBRControl *()> live, bool arrow) : FLive(std::move(live)), FArrow(arrow) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    if (Index(name) >= 0)
+      return TMemberKind::mkProperty;
+    if (name.size() > 3 && (rtl::SameText(name.substr(0, 3), "Get") || rtl::SameText(name.substr(0, 3), "Set")) &&
+        Index(name.substr(3)) >= 0)
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    TControlIcon *icon = Icon();
+    if (!icon)
+      return {};
+    switch (Index(name)) {
+    case 0:
+      return double(int(icon->VertAlign()));
+    case 1:
+      return double(int(icon->HorzAlign()));
+    case 2:
+      return double(icon->HorzMargin());
+    case 3:
+      return double(icon->VertMargin());
+    default:
+      return icon->GetPicture();
+    }
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    TControlIcon *icon = Icon();
+    if (!icon)
+      return;
+    const int ordinal = Ordinal(value);
+    switch (Index(name)) {
+    case 0:
+      if (ordinal >= 0 && ordinal <= int(TVerticalAlignment::taVerticalCenter))
+        icon->SetVertAlign(TVerticalAlignment(ordinal));
+      break;
+    case 1:
+      if (ordinal >= 0 && ordinal <= int(TAlignment::taCenter))
+        icon->SetHorzAlign(TAlignment(ordinal));
+      break;
+    case 2:
+      icon->SetHorzMargin(ordinal);
+      break;
+    case 3:
+      icon->SetVertMargin(ordinal);
+      break;
+    default:
+      icon->SetPicture(TextOf(value));
+    }
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    if (rtl::SameText(name.substr(0, 3), "Get"))
+      return GetProperty(name.substr(3));
+    SetProperty(name.substr(3), arguments.empty() ? TScriptValue() : arguments[0]);
+    return {};
+  }
+
+private:
+  static int Index(const std::string &name) {
+    static const char *const names[] = {"VertAlign", "HorzAlign", "HorzMargin", "VertMargin", "Picture"};
+    for (int i = 0; i < 5; ++i)
+      if (rtl::SameText(name, names[i]))
+        return i;
+    return -1;
+  }
+  TControlIcon *Icon() const {
+    TBRControl *control = FLive();
+    if (auto *drop = dynamic_cast<TWebDropDown *>(control))
+      control = FArrow ? drop->SplitButton() : drop->ButtonPart();
+    auto *button = dynamic_cast<TWebButton *>(control);
+    return button ? button->Icon() : nullptr;
+  }
+  std::function<TBRControl *()> FLive;
+  bool FArrow;
+};
+
+// A list box's or combo box's items for scripts: a string list of the
+// script's kind over a copy of the items, written back when an operation
+// changed them.
+class TItemsScriptObject final : public TScriptObject {
+public:
+  explicit TItemsScriptObject(std::function<TBRControl *()> live) : FLive(std::move(live)) {}
+  TMemberKind MemberKind(const std::string &name) const override { return List()->MemberKind(name); }
+  TScriptValue GetProperty(const std::string &name) override {
+    return Around([&](TScriptObject &list) { return list.GetProperty(name); });
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    Around([&](TScriptObject &list) {
+      list.SetProperty(name, value);
+      return TScriptValue();
+    });
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    return Around([&](TScriptObject &list) { return list.CallMethod(name, arguments); });
+  }
+
+private:
+  static std::shared_ptr<TScriptObject> List() {
+    const TScriptValue made = script::MakeStringListClass()->CallMethod("Create", {});
+    return std::get<std::shared_ptr<TScriptObject>>(made);
+  }
+  template <class F> TScriptValue Around(F &&operation) {
+    TBRControl &control = *FLive();
+    auto *listBox = dynamic_cast<TWebListBox *>(&control);
+    auto *comboBox = dynamic_cast<TWebComboBox *>(&control);
+    const std::vector<std::string> items = listBox ? listBox->Items() : comboBox->Items();
+    std::shared_ptr<TScriptObject> list = List();
+    for (const std::string &item : items)
+      list->CallMethod("Add", {item});
+    const TScriptValue result = operation(*list);
+    std::vector<std::string> changed;
+    const int count = int(std::get<double>(list->GetProperty("Count")));
+    for (int i = 0; i < count; ++i)
+      changed.push_back(std::get<std::string>(list->CallMethod("Get", {double(i)})));
+    if (changed != items) {
+      listBox ? listBox->SetItems(std::move(changed)) : comboBox->SetItems(std::move(changed));
+      control.Invalidate();
+    }
+    return result;
+  }
+  std::function<TBRControl *()> FLive;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -485,6 +615,8 @@ public:
     }
     if (const TControlMember *member = FindMember(name))
       return member->Get(control);
+    if (TScriptValue part; ControlPart(control, name, part))
+      return part;
     const TClassInfo *cls = control.ClassInfo();
     const TPropertyInfo *published = cls ? cls->FindProperty(name) : nullptr;
     // A control without a visible or enabled state of its own is both,
@@ -497,7 +629,7 @@ public:
 
   void SetProperty(const std::string &name, const TScriptValue &value) override {
     TBRControl &control = *Live(true);
-    if (IsReadOnly(name))
+    if (IsReadOnly(name) || HasPart(control, name))
       throw rtl::Exception(WithName(ReadOnlyProperty, name));
     if (const TControlMember *member = FindMember(name)) {
       if (!member->Set)
@@ -622,9 +754,46 @@ private:
     if (IsReadOnly(name) || FindMember(name) || IsStateName(name))
       return true;
     const TBRControl *control = Live(false);
+    if (control && HasPart(*control, name))
+      return true;
     const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
     const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
     return property && property->Get;
+  }
+  // The objects of the standard controls: a button's or drop-down's icons,
+  // a list's items, a drop-down's button and container parts; false for
+  // another control.
+  static bool HasPart(const TBRControl &control, const std::string &name) {
+    const bool drop = dynamic_cast<const TWebDropDown *>(&control) != nullptr;
+    if (rtl::SameText(name, "Icon"))
+      return drop || dynamic_cast<const TWebButton *>(&control);
+    if (rtl::SameText(name, "ArrowIcon") || rtl::SameText(name, "Button") || rtl::SameText(name, "Container"))
+      return drop;
+    return rtl::SameText(name, "Items") &&
+           (dynamic_cast<const TWebListBox *>(&control) || dynamic_cast<const TWebComboBox *>(&control));
+  }
+  bool ControlPart(TBRControl &control, const std::string &name, TScriptValue &part) {
+    if (!HasPart(control, name))
+      return false;
+    const auto live = [this, &control] {
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::function<TBRControl *()>([holder, self] { return self->Live(true); });
+    };
+    const bool drop = dynamic_cast<TWebDropDown *>(&control) != nullptr;
+    if ((rtl::SameText(name, "Icon") && (drop || dynamic_cast<TWebButton *>(&control))) ||
+        (rtl::SameText(name, "ArrowIcon") && drop))
+      part = std::shared_ptr<TScriptObject>(std::make_shared<TIconScriptObject>(live(), rtl::SameText(name, "ArrowIcon")));
+    else if (rtl::SameText(name, "Items") &&
+             (dynamic_cast<TWebListBox *>(&control) || dynamic_cast<TWebComboBox *>(&control)))
+      part = std::shared_ptr<TScriptObject>(std::make_shared<TItemsScriptObject>(live()));
+    else if ((rtl::SameText(name, "Button") || rtl::SameText(name, "Container")) && drop) {
+      auto &dropDown = static_cast<TCustomDropDown &>(static_cast<TWebDropDown &>(control));
+      TBRControl *inner = rtl::SameText(name, "Button") ? dropDown.ButtonPart() : dropDown.PopupPart();
+      part = inner ? TScriptValue(MakeControlScriptObject(*FOwner, *inner)) : TScriptValue();
+    } else
+      return false;
+    return true;
   }
   static bool IsStateName(const std::string &name) {
     return rtl::SameText(name, "Visible") || rtl::SameText(name, "Enabled") || rtl::SameText(name, "Locked");

@@ -5,7 +5,9 @@
 #include "controls/Button.h"
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
+#include "controls/DropDown.h"
 #include "controls/DynamicClasses.h"
+#include "controls/ListControls.h"
 #include "controls/Startup.h"
 #include "controls/TabControl.h"
 #include "controls/WebControlFactory.h"
@@ -354,6 +356,8 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
       {"pastchildren", "[Gauge] List index out of bounds (2) at Line: 124, Char: 0", true},
       {"hide", "[Gauge] Property Visible is read-only at Line: 126, Char: 0", true},
       {"nocontrol", "[Gauge] Class TNoSuchClass not found at Line: 134, Char: 0", true},
+      {"items", "green\r\nblue\r\n", false},
+      {"dropdown", "6/star.png/the button/True", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Title);
@@ -374,6 +378,13 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
   EXPECT_TRUE(control->IsPopupPart());
   EXPECT_EQ(control->HorizontalPlacement(), THorizontalPlacement::hpCentre);
   EXPECT_EQ(control->Layout(), TLayout::lFlow);
+  // The items and the icon are the parts' own.
+  auto *choices = dynamic_cast<TWebListBox *>(control->FindChildByControlID("Choices"));
+  ASSERT_NE(choices, nullptr);
+  EXPECT_EQ(choices->Items(), (std::vector<std::string>{"green", "blue"}));
+  auto *drop = dynamic_cast<TWebDropDown *>(control->FindChildByControlID("Drop"));
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(dynamic_cast<TWebButton &>(*drop->ButtonPart()).Icon()->HorzMargin(), 6);
 }
 
 // Scripts see files and folders only inside the folders they may reach:

@@ -349,7 +349,17 @@ function _BrChecked(value) {
   if (value != null && typeof value == "object" && typeof value.__brError == "string") throw new Error(value.__brError);
   return value;
 }
+// A member the generator renamed because JavaScript reserves its name
+// ("Delete" is written "Delete_") is the host's member of the name.
+function _BrName(id, name) {
+  if (name.length > 1 && name.charAt(name.length - 1) == "_" && _BrHost.memberKind(id, name) == 0) {
+    var bare = name.substring(0, name.length - 1);
+    if (_BrHost.memberKind(id, bare) != 0) return bare;
+  }
+  return name;
+}
 function _BrMember(id, name) {
+  name = _BrName(id, name);
   var kind = _BrHost.memberKind(id, name);
   if (kind == 2) return function () { return _BrChecked(_BrHost.call(id, name, Array.prototype.slice.call(arguments))); };
   if (kind == 1) return _BrChecked(_BrHost.get(id, name));
@@ -362,7 +372,7 @@ function _BrHostObject(id) {
       if (name == "__brId") return id;
       return _BrMember(id, name);
     },
-    set: function (t, name, value) { _BrChecked(_BrHost.set(id, String(name), value)); return true; }
+    set: function (t, name, value) { _BrChecked(_BrHost.set(id, _BrName(id, String(name)), value)); return true; }
   });
 }
 // Self of a script class's methods: the host object, with the script's
@@ -394,7 +404,7 @@ function _BrSelf(id, cls) {
     },
     set: function (t, name, value) {
       if (typeof name == "string" && !Object.prototype.hasOwnProperty.call(t, name) &&
-          _BrHost.memberKind(id, name) == 1) _BrChecked(_BrHost.set(id, name, value));
+          _BrHost.memberKind(id, _BrName(id, name)) == 1) _BrChecked(_BrHost.set(id, _BrName(id, name), value));
       else t[name] = value;
       return true;
     }

@@ -337,7 +337,7 @@ type
 
   { A control's icon: its alignment, margins and picture. }
   IBRControlIcon = class(TJObject)
-  private
+  public
     function GetVertAlign: Integer;
     procedure SetVertAlign(Value: Integer);
     function GetHorzAlign: Integer;
@@ -348,7 +348,6 @@ type
     procedure SetVertMargin(Value: Integer);
     function GetPicture: String;
     procedure SetPicture(const Value: String);
-  public
     property VertAlign: Integer read GetVertAlign write SetVertAlign;
     property HorzAlign: Integer read GetHorzAlign write SetHorzAlign;
     property HorzMargin: Integer read GetHorzMargin write SetHorzMargin;

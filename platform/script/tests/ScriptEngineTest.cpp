@@ -372,6 +372,8 @@ begin
   L.Capacity := 8;
   L.AddObject('one', 10);
   L.Add('two');
+  L.Add('gone');
+  L.Delete(2);
   L.InsertObject(0, 'zero', 'z');
   L.Objects[2] := 20;
   L.Delimiter := ';';

@@ -31,7 +31,7 @@ procedure RegisterCustomControls;
 
 var
   Count: Integer;
-  Part: IBRControl; Knob: IBRCtlButton; List: IBRList;
+  Part: IBRControl; Knob: IBRCtlButton; List: IBRList; Choices: IBRCtlListBox; Drop: IBRDropDown;
 
 implementation
 
@@ -135,6 +135,23 @@ begin
   if (Name = 'Title') and (Copy(Title, 1, 5) = 'file:') then
     Caption := BoolToStr(FileExists(Copy(Title, 6, 1000)), True) + '/' +
       BoolToStr(DirectoryExists(ExtractFilePath(Copy(Title, 6, 1000))), True);
+  if (Name = 'Title') and (Title = 'items') then
+  begin
+    Choices := IBRCtlListBox(CreatePart('ListBox', 'Choices'));
+    Choices.Items.Add('red');
+    Choices.Items.CommaText := Choices.Items.CommaText + ',green,blue';
+    Choices.Items.Delete(0);
+    Caption := Choices.Items.Text;
+  end;
+  if (Name = 'Title') and (Title = 'dropdown') then
+  begin
+    Drop := IBRDropDown(CreatePart('DropDown', 'Drop'));
+    Drop.Icon.HorzMargin := 6;
+    Drop.Icon.SetPicture('star.png');
+    Drop.Button.Tag := 'the button';
+    Caption := IntToStr(Drop.Icon.GetHorzMargin) + '/' + Drop.Icon.Picture + '/' + Drop.Button.Tag + '/' +
+      BoolToStr(Drop.Container <> nil, True);
+  end;
 end;
 
 procedure TMeter.Reset;
