@@ -898,6 +898,10 @@ function MicsToPixels(Value: Integer): Integer; ['External=bravelscript'];
 function FileExists(const FileName: String): Boolean; ['External=bravelscript'];
 function DirectoryExists(const Directory: String): Boolean; ['External=bravelscript'];
 function ChangeFileExt(const FileName, Extension: String): String; ['External=bravelscript'];
+{ Every occurrence replaced, case sensitive; with flags as they say. }
+function StringReplace(const S, OldPattern, NewPattern: String): String; overload; ['External=bravelscript'];
+function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String; overload;
+  ['External=bravelscript'];
 function ExtractFilePath(const FileName: String): String; ['External=bravelscript'];
 function ExtractFileName(const FileName: String): String; ['External=bravelscript'];
 function ExtractFileExt(const FileName: String): String; ['External=bravelscript'];

@@ -457,6 +457,36 @@ TEST(TScriptEngine, AStringListKeepsObjectsAndReachesOnlyTheFilesItMay) {
   std::filesystem::remove_all(folder, error);
 }
 
+// The text functions of the scripts' global object, those of the run time
+// among them: each case is one expression of the script.
+TEST(TScriptEngine, TheGlobalTextFunctionsGiveTheirValues) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"StringReplace('a-b-c', '-', '+')", "a+b+c"},
+      {"StringReplace('a-b-c', '-', '+', [])", "a+b-c"},
+      {"StringReplace('A-a', 'a', 'x', [rfReplaceAll, rfIgnoreCase])", "x-x"},
+      {"UpperCase('ab') + LowerCase('CD') + Trim('  e ')", "ABcde"},
+      {"BoolToStr(SameText('Ab', 'aB'), True)", "True"},
+      {"IntToHex(255, 4) + IntToStr(StrToInt('12') + StrToIntDef('x', 3))", "00FF15"},
+      {"IntToStr(MicsToPixels(26458))", "100"},
+      {"ChangeFileExt('dir.d/file', '.txt')", "dir.d/file.txt"},
+  };
+  std::string text = "unit Texts;\ninterface\nuses BravelScript, SysUtils;\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": String;\n";
+  text += "implementation\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": String; begin Result := " + cases[i].first + "; end;\n";
+  text += "end.\n";
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Texts", text)) << run.Messages();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    TScriptValue value;
+    ASSERT_TRUE(run.Engine.Run("F" + std::to_string(i), {}, &value)) << run.Messages();
+    EXPECT_EQ(std::get<std::string>(value), cases[i].second);
+  }
+}
+
 // A sub-form's record made in a script keeps what the script put in it
 // and starts with the rest empty.
 TEST(TScriptEngine, ASubFormRecordKeepsItsFields) {
