@@ -363,6 +363,11 @@ function _BrMember(id, name) {
   var kind = _BrHost.memberKind(id, name);
   if (kind == 2) return function () { return _BrChecked(_BrHost.call(id, name, Array.prototype.slice.call(arguments))); };
   if (kind == 1) return _BrChecked(_BrHost.get(id, name));
+  // GetX and SetX of a host property X that has no such methods.
+  var prefix = name.substring(0, 3).toLowerCase(), property = name.substring(3);
+  if ((prefix == "get" || prefix == "set") && property != "" && _BrHost.memberKind(id, property) == 1)
+    return prefix == "get" ? function () { return _BrChecked(_BrHost.get(id, property)); }
+                           : function (value) { _BrChecked(_BrHost.set(id, property, value)); };
   return undefined;
 }
 function _BrHostObject(id) {

@@ -97,10 +97,9 @@ type
   { A list of values a script makes with TList.Create; Items is its
     default property. }
   IBRList = class(TJObject)
-  private
+  public
     function GetCount: Integer;
     procedure SetCount(Value: Integer);
-  public
     function Get(Index: Integer): Variant;
     procedure Put(Index: Integer; const Item: Variant);
     function Add(const Item: Variant): Integer;
@@ -122,7 +121,7 @@ type
   { A list of texts a script makes with TStringList.Create; Strings is its
     default property. }
   IBRStrings = class(TJObject)
-  private
+  public
     function GetCount: Integer;
     function GetTextStr: String;
     procedure SetTextStr(const Value: String);
@@ -141,7 +140,6 @@ type
     procedure SetDelimiter(const Value: String);
     function GetObject(Index: Integer): Variant;
     procedure PutObject(Index: Integer; const AObject: Variant);
-  public
     function Get(Index: Integer): String;
     procedure Put(Index: Integer; const S: String);
     function Add(const S: String): Integer;
@@ -298,29 +296,44 @@ type
     underline 4, strike-out 8. }
   IBRFont = class(TJObject)
   public
-    Color: TColor;
-    Name: String;
-    Size: Integer;
-    Style: Integer;
+    function GetColor: TColor;
+    procedure SetColor(Value: TColor);
+    function GetName: String;
+    procedure SetName(const Value: String);
+    function GetSize: Integer;
+    procedure SetSize(Value: Integer);
+    function GetStyle: Integer;
+    procedure SetStyle(Value: Integer);
+    property Color: TColor read GetColor write SetColor;
+    property Name: String read GetName write SetName;
+    property Size: Integer read GetSize write SetSize;
+    property Style: Integer read GetStyle write SetStyle;
   end; ['External=bravelscript'];
 
   { A control's padding, in pixels. }
   IBRMargins = class(TJObject)
   public
-    Left: Integer;
-    Top: Integer;
-    Right: Integer;
-    Bottom: Integer;
+    function GetLeft: Integer;
+    procedure SetLeft(Value: Integer);
+    function GetTop: Integer;
+    procedure SetTop(Value: Integer);
+    function GetRight: Integer;
+    procedure SetRight(Value: Integer);
+    function GetBottom: Integer;
+    procedure SetBottom(Value: Integer);
+    property Left: Integer read GetLeft write SetLeft;
+    property Top: Integer read GetTop write SetTop;
+    property Right: Integer read GetRight write SetRight;
+    property Bottom: Integer read GetBottom write SetBottom;
   end; ['External=bravelscript'];
 
   { One transformation of a control's image effect read as a gradient
     (its colours and mode); read only. }
   IBRImageEffect_Gradient = class(TJObject)
-  private
+  public
     function GetStartColor: TColor;
     function GetEndColor: TColor;
     function GetMode: TGradientMode;
-  public
     property StartColor: TColor read GetStartColor;
     property EndColor: TColor read GetEndColor;
     property Mode: TGradientMode read GetMode;

@@ -382,6 +382,10 @@ begin
   Z := L.Objects[1];
   Result := L.DelimitedText + '|' + IntToStr(L.Objects[0]) + ',' + Z + ',' + IntToStr(L.Objects[2]) +
     '|' + IntToStr(L.IndexOfObject(20)) + ',' + IntToStr(L.IndexOfObject(99)) + '|' + IntToStr(L.Capacity);
+  // The values' accessors are methods too.
+  L.SetCommaText('x,y');
+  L.SetCapacity(16);
+  Result := Result + '|' + IntToStr(L.GetCount) + L.GetTextStr + IntToStr(L.GetCapacity);
 end;
 
 function SaveAndLoad(const FileName: String): String;
@@ -425,7 +429,7 @@ TEST(TScriptEngine, AStringListKeepsObjectsAndReachesOnlyTheFilesItMay) {
   ASSERT_TRUE(run.Engine.LoadText("ListFiles", ListFilesScript)) << run.Messages();
   TScriptValue value;
   ASSERT_TRUE(run.Engine.Run("Objects", {}, &value)) << run.Messages();
-  EXPECT_EQ(std::get<std::string>(value), "one;zero;TWO|10,z,20|2,-1|8");
+  EXPECT_EQ(std::get<std::string>(value), "one;zero;TWO|10,z,20|2,-1|8|2x\r\ny\r\n16");
 
   ASSERT_TRUE(run.Engine.Run("SaveAndLoad", {(project / "Lists" / ".." / "saved.txt").string()}, &value))
       << run.Messages();
