@@ -378,6 +378,8 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
   EXPECT_TRUE(control->IsPopupPart());
   EXPECT_EQ(control->HorizontalPlacement(), THorizontalPlacement::hpCentre);
   EXPECT_EQ(control->Layout(), TLayout::lFlow);
+  EXPECT_TRUE(control->DisableMoving());
+  EXPECT_FALSE(control->DisableSizing());
   // The items and the icon are the parts' own.
   auto *choices = dynamic_cast<TWebListBox *>(control->FindChildByControlID("Choices"));
   ASSERT_NE(choices, nullptr);

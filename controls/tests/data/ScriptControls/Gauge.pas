@@ -149,6 +149,7 @@ begin
     Drop.Icon.HorzMargin := 6;
     Drop.Icon.SetPicture('star.png');
     Drop.Button.Tag := 'the button';
+    SetDisableMoving(True);
     Caption := IntToStr(Drop.Icon.GetHorzMargin) + '/' + Drop.Icon.Picture + '/' + Drop.Button.Tag + '/' +
       BoolToStr(Drop.Container <> nil, True);
   end;
