@@ -275,16 +275,22 @@ private:
 class TSchemeScript final : public TInterfaceObject<IBRColorScheme> {
 public:
   using TInterfaceObject::TInterfaceObject;
-  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &arguments) override {
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
     const auto number = [&arguments](size_t index) {
       const auto *value = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
       return value ? int32_t(std::llround(*value)) : 0;
     };
+    // No device context reaches a script: the highlight has nothing to
+    // be drawn on.
+    if (rtl::SameText(name, "DrawButtonHighLight"))
+      return {};
     return double(FRef->Vtbl->GetPartColor(FRef, number(0), number(1)));
   }
 
 private:
-  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetPartColor"); }
+  bool HasMethod(const std::string &name) const override {
+    return rtl::SameText(name, "GetPartColor") || rtl::SameText(name, "DrawButtonHighLight");
+  }
 };
 
 class TIDEScript final : public TInterfaceObject<IBRIDE> {

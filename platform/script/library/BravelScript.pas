@@ -280,6 +280,8 @@ type
   IBRColorScheme = class(TJObject)
   public
     function GetPartColor(APart, AState: Integer): TColor;
+    { Draws nothing here: no device context reaches a script. }
+    procedure DrawButtonHighLight(DC: Cardinal; const R: Variant; AState: Integer);
   end; ['External=bravelscript'];
 
   IBRIDE = class(TJObject)

@@ -88,6 +88,8 @@ begin
   except
     OutputMessage('Dial refused /etc/hostname');
   end;
+  GetBravelIDE.GetCurrentColorScheme.DrawButtonHighLight(0, nil, cState_HOT);
+  OutputMessage('Dial walked ' + StringReplace('a.b.c', '.', '/') + ' ' + ChangeFileExt(ExtractFileName(Root), '.x'));
 end;
 
 end.
