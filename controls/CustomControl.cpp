@@ -575,7 +575,8 @@ public:
     static const char *const methods[] = {
         "Invalidate",   "SetBounds",  "GetPropertyValue", "SetPropertyValue", "CreatePart",      "GetPartByID",
         "GetName",      "Free",       "BringToFront",     "SendToBack",       "Show",            "Child",
-        "GetChild",     "CreateControl", "GetChildList",  "SetDisableMoving", "SetDisableSizing", "UniqueName"};
+        "GetChild",     "CreateControl", "GetChildList",  "SetDisableMoving", "SetDisableSizing", "UniqueName",
+        "GetClient"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
@@ -709,6 +710,30 @@ public:
       const bool value = !arguments.empty() && Flag(arguments[0]);
       if (auto *custom = dynamic_cast<TBRCustomControl *>(&control))
         rtl::SameText(name, "SetDisableMoving") ? custom->SetDisableMoving(value) : custom->SetDisableSizing(value);
+    } else if (rtl::SameText(name, "GetClient")) {
+      // The client rectangle: the bordered sides move inwards by the
+      // border's width in pixels.
+      const auto size = [&control](const char *property, int own) {
+        const TClassInfo *cls = control.ClassInfo();
+        const TPropertyInfo *published = cls ? cls->FindProperty(property) : nullptr;
+        const TValue value = published && published->Get ? published->Get(control) : TValue();
+        const auto *number = std::get_if<int64_t>(&value);
+        return number ? int(*number) : own;
+      };
+      int left = 0, top = 0, width = size("Width", control.Width()), height = size("Height", control.Height());
+      if (control.BorderStyle() != THTMLBorderStyle::bsNone) {
+        const int border = Pixels(control.BorderWidth());
+        const THTMLBorderSides sides = control.BorderSides();
+        if (sides & bsLeft)
+          left += border, width -= border;
+        if (sides & bsTop)
+          top += border, height -= border;
+        if (sides & bsRight)
+          width -= border;
+        if (sides & bsBottom)
+          height -= border;
+      }
+      return script::MakeOutArguments({double(left), double(top), double(width), double(height)});
     } else if (rtl::SameText(name, "UniqueName")) {
       return UniqueName(control, text(0));
     } else if (rtl::SameText(name, "CreatePart")) {

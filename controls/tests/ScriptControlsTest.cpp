@@ -357,7 +357,7 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
       {"hide", "[Gauge] Property Visible is read-only at Line: 126, Char: 0", true},
       {"nocontrol", "[Gauge] Class TNoSuchClass not found at Line: 134, Char: 0", true},
       {"items", "green\r\nblue\r\n", false},
-      {"dropdown", "6/star.png/the button/True", false},
+      {"dropdown", "6/star.png/the button/True/2,2,2,2/2", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Title);

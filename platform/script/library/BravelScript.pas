@@ -454,6 +454,8 @@ type
     procedure SendToBack;
     procedure Show;
     procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
+    { The client rectangle: inside the border's bordered sides. }
+    procedure GetClient(var ALeft, ATop, AWidth, AHeight: Integer);
     function GetPropertyValue(const PropName: String): String;
     procedure SetPropertyValue(const PropName, PropValue: String);
     function CreatePart(const AClassName, AID: String): IBRControl;

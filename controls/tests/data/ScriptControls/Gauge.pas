@@ -30,8 +30,8 @@ type
 procedure RegisterCustomControls;
 
 var
-  Count: Integer;
-  Part: IBRControl; Knob: IBRCtlButton; List: IBRList; Choices: IBRCtlListBox; Drop: IBRDropDown;
+  Count: Integer; Part: IBRControl; Knob: IBRCtlButton; List: IBRList; Choices: IBRCtlListBox; Drop: IBRDropDown;
+  ClientLeft, ClientTop, ClientWidth, ClientHeight: Integer;
 
 implementation
 
@@ -152,6 +152,12 @@ begin
     SetDisableMoving(True);
     Caption := IntToStr(Drop.Icon.GetHorzMargin) + '/' + Drop.Icon.Picture + '/' + Drop.Button.Tag + '/' +
       BoolToStr(Drop.Container <> nil, True);
+    BorderStyle := bsSingle;
+    BorderSides := 1 + 2;
+    BorderWidth := 2 * 265;
+    GetClient(ClientLeft, ClientTop, ClientWidth, ClientHeight);
+    Caption := Caption + '/' + IntToStr(ClientLeft) + ',' + IntToStr(ClientTop) + ',' + IntToStr(Width - ClientWidth) +
+      ',' + IntToStr(Height - ClientHeight) + '/' + IntToStr(BorderWidth);
   end;
 end;
 
