@@ -65,8 +65,10 @@ protected:
       manager.UnregisterClass(*info->ControlClass);
     manager.OnOutput = nullptr;
     manager.OnChanged = nullptr;
-    // A test stopped early leaves no reader of its own texts behind.
+    // A test stopped early leaves no reader of its own texts, nor folders
+    // scripts' files may lie in, behind.
     manager.SetCodeReader(nullptr);
+    script::SetScriptFileRoots(nullptr);
     SetWidgetServices({});
     std::error_code error;
     fs::remove_all(FFolder, error);
@@ -418,7 +420,6 @@ TEST_F(ScriptControls, FilesOutsideTheAllowedFoldersDoNotExistForScripts) {
     EXPECT_TRUE(Output.empty()) << Output.front();
     EXPECT_EQ(control->GetCaption(), answer);
   }
-  script::SetScriptFileRoots(nullptr);
 }
 
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {

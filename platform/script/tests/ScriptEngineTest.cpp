@@ -418,6 +418,12 @@ end.
 TEST(TScriptEngine, AStringListKeepsObjectsAndReachesOnlyTheFilesItMay) {
   char name[] = "/tmp/bravel-scriptfiles-XXXXXX";
   const std::filesystem::path folder = mkdtemp(name);
+  // The folder and the file roots go whatever the test's end.
+  const std::shared_ptr<void> cleanup(nullptr, [folder](void *) {
+    SetScriptFileRoots(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  });
   const std::filesystem::path project = folder / "Project", outside = folder / "Outside";
   std::filesystem::create_directories(project);
   std::filesystem::create_directories(outside);
@@ -457,8 +463,6 @@ TEST(TScriptEngine, AStringListKeepsObjectsAndReachesOnlyTheFilesItMay) {
   EXPECT_EQ(std::get<std::string>(value), "/p/q.r/|name.tar.gz|.gz|/p/q.r/name.tar.bak|10");
   ASSERT_TRUE(run.Engine.Run("NameParts", {std::string("/p/q.r/plain")}, &value)) << run.Messages();
   EXPECT_EQ(std::get<std::string>(value), "/p/q.r/|plain||/p/q.r/plain.bak|10");
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
 }
 
 // The text functions of the scripts' global object, those of the run time
