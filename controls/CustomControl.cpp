@@ -2,6 +2,7 @@
 
 #include "controls/ControlImageEffect.h"
 #include "controls/CustomControls.h"
+#include "controls/DropDown.h"
 #include "controls/DynamicClasses.h"
 #include "controls/ListControls.h"
 #include "controls/Registration.h"
@@ -20,8 +21,10 @@
 #include "themes/effects/Renderers.h"
 #include "themes/raster/Bitmap32.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace bravel::controls {
 
@@ -120,6 +123,199 @@ template <class T> T *ObjectOf(const TBRControl &control, const std::string &pro
   const TValue value = info->Get(control);
   auto *const *object = std::get_if<component::TPersistent *>(&value);
   return object ? dynamic_cast<T *>(*object) : nullptr;
+}
+
+// A published value as GetPropertyValue gives it: enumerations by their
+// value names, sets as "[a,b]", flags True or False.
+std::string PropertyText(const TPropertyInfo &property, const TValue &value) {
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  if (const auto *real = std::get_if<long double>(&value))
+    return rtl::FloatToStr(double(*real));
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  if (!ordinal)
+    return {};
+  if (property.Kind == TPropertyKind::pkBoolean)
+    return *ordinal ? "True" : "False";
+  if (property.Kind == TPropertyKind::pkEnum && property.Enum && *ordinal >= 0 &&
+      size_t(*ordinal) < property.Enum->Values.size())
+    return property.Enum->Values[size_t(*ordinal)];
+  if (property.Kind == TPropertyKind::pkSet && property.Enum) {
+    std::string names;
+    for (size_t bit = 0; bit < property.Enum->Values.size() && bit < 64; ++bit)
+      if (*ordinal & (int64_t(1) << bit))
+        names += (names.empty() ? "" : ",") + property.Enum->Values[bit];
+    return "[" + names + "]";
+  }
+  return std::to_string(*ordinal);
+}
+
+// The value SetPropertyValue writes from a text; "Invalid property value"
+// for a text that is no value of the property's type.
+TValue PropertyValue(const TPropertyInfo &property, const std::string &text) {
+  const auto invalid = [&property, &text]() -> TValue {
+    throw rtl::Exception("Invalid property value " + text + " for " + property.Name);
+  };
+  switch (property.Kind) {
+  case TPropertyKind::pkBoolean:
+    if (rtl::SameText(text, "True") || rtl::SameText(text, "False"))
+      return int64_t(rtl::SameText(text, "True"));
+    return invalid();
+  case TPropertyKind::pkEnum: {
+    const int ordinal = property.Enum ? property.Enum->ValueOf(rtl::Trim(text)) : -1;
+    return ordinal >= 0 ? TValue(int64_t(ordinal)) : invalid();
+  }
+  case TPropertyKind::pkSet: {
+    std::string rest = rtl::Trim(text);
+    if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']')
+      rest = rest.substr(1, rest.size() - 2);
+    int64_t bits = 0;
+    for (size_t start = 0; property.Enum && start <= rest.size();) {
+      const size_t comma = std::min(rest.find(',', start), rest.size());
+      const std::string name = rtl::Trim(rest.substr(start, comma - start));
+      const int ordinal = name.empty() ? -2 : property.Enum->ValueOf(name);
+      if (ordinal == -1 || ordinal >= 64)
+        return invalid();
+      if (ordinal >= 0)
+        bits |= int64_t(1) << ordinal;
+      start = comma + 1;
+    }
+    return bits;
+  }
+  case TPropertyKind::pkInteger:
+  case TPropertyKind::pkInt64: {
+    int64_t number = 0;
+    return rtl::TryStrToInt64(rtl::Trim(text), number) ? TValue(number) : invalid();
+  }
+  case TPropertyKind::pkFloat:
+  case TPropertyKind::pkSingle:
+  case TPropertyKind::pkDateTime:
+  case TPropertyKind::pkCurrency: {
+    double number = 0;
+    return rtl::TryStrToFloat(rtl::Trim(text), number) ? TValue(static_cast<long double>(number)) : invalid();
+  }
+  default:
+    return text;
+  }
+}
+
+int Ordinal(const TScriptValue &value) {
+  if (const auto *number = std::get_if<double>(&value))
+    return int(std::llround(*number));
+  if (const auto *flag = std::get_if<bool>(&value))
+    return *flag ? 1 : 0;
+  return 0;
+}
+bool Flag(const TScriptValue &value) {
+  if (const auto *flag = std::get_if<bool>(&value))
+    return *flag;
+  return Ordinal(value) != 0;
+}
+std::string TextOf(const TScriptValue &value) {
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  if (const auto *number = std::get_if<double>(&value))
+    return rtl::FloatToStr(*number);
+  return {};
+}
+
+// Pixels of a length in thousandths of a millimetre, at 96 per inch.
+int Pixels(int units) { return int(std::lround(double(units) * 96.0 / 25400.0)); }
+
+// The members every control has beyond its published properties, as the
+// automation interface names them; a member without a write is read-only.
+struct TControlMember {
+  const char *Name;
+  TScriptValue (*Get)(TBRControl &);
+  void (*Set)(TBRControl &, const TScriptValue &);
+};
+#define BRAVEL_TEXT_MEMBER(Name, Getter, Setter)                                                                       \
+  {Name, [](TBRControl &c) -> TScriptValue { return c.Getter(); },                                                    \
+   [](TBRControl &c, const TScriptValue &v) { c.Setter(TextOf(v)); }}
+#define BRAVEL_FLAG_MEMBER(Name)                                                                                       \
+  {#Name, [](TBRControl &c) -> TScriptValue { return c.Name(); },                                                     \
+   [](TBRControl &c, const TScriptValue &v) { c.Set##Name(Flag(v)); }}
+const TControlMember ControlMembers[] = {
+    BRAVEL_TEXT_MEMBER("Hint", Hint, SetHint),
+    BRAVEL_TEXT_MEMBER("Tag", Tag, SetTag),
+    BRAVEL_TEXT_MEMBER("Hyperlink", HyperLink, SetHyperLink),
+    BRAVEL_TEXT_MEMBER("HyperlinkTarget", HyperlinkTarget, SetHyperlinkTarget),
+    BRAVEL_TEXT_MEMBER("HyperlinkTitle", HyperlinkTitle, SetHyperlinkTitle),
+    BRAVEL_TEXT_MEMBER("SharedStyle", GroupStyle, SetSharedStyle),
+    BRAVEL_TEXT_MEMBER("AllowedImageEffects", AllowedTransforms, SetAllowedTransforms),
+    {"Color", [](TBRControl &c) -> TScriptValue { return double(c.Color()); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetColor(Ordinal(v)); }},
+    {"BorderColor", [](TBRControl &c) -> TScriptValue { return double(c.BorderColor()); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetBorderColor(Ordinal(v)); }},
+    // Pixels whatever the stored width: a width below one pixel's length
+    // is no pixel count.
+    {"BorderWidth", [](TBRControl &c) -> TScriptValue { return double(Pixels(c.BorderWidth())); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetBorderWidth(Ordinal(v)); }},
+    {"BorderStyle", [](TBRControl &c) -> TScriptValue { return double(int(c.BorderStyle())); },
+     [](TBRControl &c, const TScriptValue &v) {
+       if (Ordinal(v) >= 0 && Ordinal(v) <= int(THTMLBorderStyle::bsDashed))
+         c.SetBorderStyle(THTMLBorderStyle(Ordinal(v)));
+     }},
+    {"BorderSides", [](TBRControl &c) -> TScriptValue { return double(c.BorderSides()); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetBorderSides(THTMLBorderSides(Ordinal(v) & AllBorderSides)); }},
+    {"Opacity", [](TBRControl &c) -> TScriptValue { return double(c.Opacity() & 127); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetOpacity(Ordinal(v)); }},
+    {"Cursor", [](TBRControl &c) -> TScriptValue { return double(c.Cursor()); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetCursor(Ordinal(v)); }},
+    {"HorizontalPlacement", [](TBRControl &c) -> TScriptValue { return double(int(c.HorizontalPlacement())); },
+     [](TBRControl &c, const TScriptValue &v) {
+       if (Ordinal(v) >= 0 && Ordinal(v) <= int(THorizontalPlacement::hpRelative))
+         c.SetHorizontalPlacement(THorizontalPlacement(Ordinal(v)));
+     }},
+    {"VerticalPlacement", [](TBRControl &c) -> TScriptValue { return double(int(c.VerticalPlacement())); },
+     [](TBRControl &c, const TScriptValue &v) {
+       if (Ordinal(v) >= 0 && Ordinal(v) <= int(TVerticalPlacement::vpRelative))
+         c.SetVerticalPlacement(TVerticalPlacement(Ordinal(v)));
+     }},
+    BRAVEL_FLAG_MEMBER(CanBeSelectedAtDesignTime),
+    BRAVEL_FLAG_MEMBER(DesignTimeOnly),
+    BRAVEL_FLAG_MEMBER(IsDesignVisible),
+    BRAVEL_FLAG_MEMBER(IsPopupPart),
+    BRAVEL_FLAG_MEMBER(PartCanBeDeleted),
+    BRAVEL_FLAG_MEMBER(PartCanBeMovedByUser),
+    BRAVEL_FLAG_MEMBER(PartHasEvents),
+    {"UseShadowImageOnDrag", [](TBRControl &c) -> TScriptValue { return c.ShadowCopyRequired(); },
+     [](TBRControl &c, const TScriptValue &v) { c.SetShadowCopyRequired(Flag(v)); }},
+    {"Loading", [](TBRControl &c) -> TScriptValue { return c.Loading(); }, nullptr},
+    {"ZoomFactor", [](TBRControl &c) -> TScriptValue { return c.GetDesignZoom(); }, nullptr},
+    // A container's layout and whether it takes dropped controls.
+    {"Layout",
+     [](TBRControl &c) -> TScriptValue {
+       auto *container = dynamic_cast<TBRContainer *>(&c);
+       return double(container ? int(container->Layout()) : 0);
+     },
+     [](TBRControl &c, const TScriptValue &v) {
+       auto *container = dynamic_cast<TBRContainer *>(&c);
+       if (container && Ordinal(v) >= 0 && Ordinal(v) <= int(TLayout::lVertFlow))
+         container->SetLayout(TLayout(Ordinal(v)));
+     }},
+    {"CanAcceptControls", [](TBRControl &c) -> TScriptValue { return c.AcceptsChildren(); },
+     [](TBRControl &c, const TScriptValue &v) {
+       if (auto *container = dynamic_cast<TBRContainer *>(&c))
+         container->SetAcceptsControls(Flag(v));
+     }},
+};
+#undef BRAVEL_TEXT_MEMBER
+#undef BRAVEL_FLAG_MEMBER
+
+const TControlMember *FindMember(const std::string &name) {
+  for (const TControlMember &member : ControlMembers)
+    if (rtl::SameText(name, member.Name))
+      return &member;
+  return nullptr;
+}
+
+// Accessors the automation interface spells otherwise than Get or Set and
+// the property's name.
+std::string AccessorProperty(const std::string &rest) {
+  if (rtl::SameText(rest, "AllowedEffects"))
+    return "AllowedImageEffects";
+  return rest;
 }
 
 // A control's font (its own, or one of its font properties) or padding
@@ -322,6 +518,133 @@ private:
   std::function<TBRControl *()> FLive;
 };
 
+// A button's icon (a drop-down's: its button part's, its arrow the split
+// button's) for scripts; found again at every use.
+class TIconScriptObject final : public TScriptObject {
+public:
+  TIconScriptObject(std::function<TBRControl *()> live, bool arrow) : FLive(std::move(live)), FArrow(arrow) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    if (Index(name) >= 0)
+      return TMemberKind::mkProperty;
+    if (name.size() > 3 && (rtl::SameText(name.substr(0, 3), "Get") || rtl::SameText(name.substr(0, 3), "Set")) &&
+        Index(name.substr(3)) >= 0)
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    TControlIcon *icon = Icon();
+    if (!icon)
+      return {};
+    switch (Index(name)) {
+    case 0:
+      return double(int(icon->VertAlign()));
+    case 1:
+      return double(int(icon->HorzAlign()));
+    case 2:
+      return double(icon->HorzMargin());
+    case 3:
+      return double(icon->VertMargin());
+    default:
+      return icon->GetPicture();
+    }
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    TControlIcon *icon = Icon();
+    if (!icon)
+      return;
+    const int ordinal = Ordinal(value);
+    switch (Index(name)) {
+    case 0:
+      if (ordinal >= 0 && ordinal <= int(TVerticalAlignment::taVerticalCenter))
+        icon->SetVertAlign(TVerticalAlignment(ordinal));
+      break;
+    case 1:
+      if (ordinal >= 0 && ordinal <= int(TAlignment::taCenter))
+        icon->SetHorzAlign(TAlignment(ordinal));
+      break;
+    case 2:
+      icon->SetHorzMargin(ordinal);
+      break;
+    case 3:
+      icon->SetVertMargin(ordinal);
+      break;
+    default:
+      icon->SetPicture(TextOf(value));
+    }
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    if (rtl::SameText(name.substr(0, 3), "Get"))
+      return GetProperty(name.substr(3));
+    SetProperty(name.substr(3), arguments.empty() ? TScriptValue() : arguments[0]);
+    return {};
+  }
+
+private:
+  static int Index(const std::string &name) {
+    static const char *const names[] = {"VertAlign", "HorzAlign", "HorzMargin", "VertMargin", "Picture"};
+    for (int i = 0; i < 5; ++i)
+      if (rtl::SameText(name, names[i]))
+        return i;
+    return -1;
+  }
+  TControlIcon *Icon() const {
+    TBRControl *control = FLive();
+    if (auto *drop = dynamic_cast<TWebDropDown *>(control))
+      control = FArrow ? drop->SplitButton() : drop->ButtonPart();
+    auto *button = dynamic_cast<TWebButton *>(control);
+    return button ? button->Icon() : nullptr;
+  }
+  std::function<TBRControl *()> FLive;
+  bool FArrow;
+};
+
+// A list box's or combo box's items for scripts: a string list of the
+// script's kind over a copy of the items, written back when an operation
+// changed them.
+class TItemsScriptObject final : public TScriptObject {
+public:
+  explicit TItemsScriptObject(std::function<TBRControl *()> live) : FLive(std::move(live)) {}
+  TMemberKind MemberKind(const std::string &name) const override { return List()->MemberKind(name); }
+  TScriptValue GetProperty(const std::string &name) override {
+    return Around([&](TScriptObject &list) { return list.GetProperty(name); });
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    Around([&](TScriptObject &list) {
+      list.SetProperty(name, value);
+      return TScriptValue();
+    });
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    return Around([&](TScriptObject &list) { return list.CallMethod(name, arguments); });
+  }
+
+private:
+  static std::shared_ptr<TScriptObject> List() {
+    const TScriptValue made = script::MakeStringListClass()->CallMethod("Create", {});
+    return std::get<std::shared_ptr<TScriptObject>>(made);
+  }
+  template <class F> TScriptValue Around(F &&operation) {
+    TBRControl &control = *FLive();
+    auto *listBox = dynamic_cast<TWebListBox *>(&control);
+    auto *comboBox = dynamic_cast<TWebComboBox *>(&control);
+    const std::vector<std::string> items = listBox ? listBox->Items() : comboBox->Items();
+    std::shared_ptr<TScriptObject> list = List();
+    for (const std::string &item : items)
+      list->CallMethod("Add", {item});
+    const TScriptValue result = operation(*list);
+    std::vector<std::string> changed;
+    const int count = int(std::get<double>(list->GetProperty("Count")));
+    for (int i = 0; i < count; ++i)
+      changed.push_back(std::get<std::string>(list->CallMethod("Get", {double(i)})));
+    if (changed != items) {
+      listBox ? listBox->SetItems(std::move(changed)) : comboBox->SetItems(std::move(changed));
+      control.Invalidate();
+    }
+    return result;
+  }
+  std::function<TBRControl *()> FLive;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -331,18 +654,21 @@ public:
   TControlScriptObject(TBRCustomControl &owner, TBRControl &control) : FOwner(&owner), FControl(&control) {}
 
   TMemberKind MemberKind(const std::string &name) const override {
-    static const char *const methods[] = {"Invalidate",  "SetBounds", "GetPropertyValue", "SetPropertyValue",
-                                          "CreatePart",  "GetPartByID", "GetName",        "Free",
-                                          "BringToFront", "SendToBack", "Show"};
+    static const char *const methods[] = {
+        "Invalidate",   "SetBounds",  "GetPropertyValue", "SetPropertyValue", "CreatePart",      "GetPartByID",
+        "GetName",      "Free",       "BringToFront",     "SendToBack",       "Show",            "Child",
+        "GetChild",     "CreateControl", "GetChildList",  "SetDisableMoving", "SetDisableSizing", "UniqueName",
+        "GetClient"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
-    if (IsReadOnly(name))
+    if (IsPropertyName(name))
       return TMemberKind::mkProperty;
-    const TBRControl *control = Live(false);
-    const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
-    const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
-    return property && property->Get ? TMemberKind::mkProperty : TMemberKind::mkNone;
+    // GetX and SetX of a property X are methods too.
+    if (name.size() > 3 && (rtl::SameText(name.substr(0, 3), "Get") || rtl::SameText(name.substr(0, 3), "Set")) &&
+        IsPropertyName(AccessorProperty(name.substr(3))))
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
   }
 
   TScriptValue GetProperty(const std::string &name) override {
@@ -370,6 +696,16 @@ public:
       return std::shared_ptr<TScriptObject>(
           std::make_shared<TEffectsScriptObject>([holder, self] { return self->Live(true); }));
     }
+    if (const TControlMember *member = FindMember(name))
+      return member->Get(control);
+    if (TScriptValue part; ControlPart(control, name, part))
+      return part;
+    const TClassInfo *cls = control.ClassInfo();
+    const TPropertyInfo *published = cls ? cls->FindProperty(name) : nullptr;
+    // A control without a visible or enabled state of its own is both,
+    // one that cannot be locked is not.
+    if ((!published || !published->Get) && IsStateName(name))
+      return !rtl::SameText(name, "Locked");
     const TPropertyInfo &property = Property(control, name);
     // A font or list property: an object over the control's own, which
     // finds it again at every use.
@@ -393,7 +729,18 @@ public:
 
   void SetProperty(const std::string &name, const TScriptValue &value) override {
     TBRControl &control = *Live(true);
-    if (IsReadOnly(name))
+    if (IsReadOnly(name) || HasPart(control, name))
+      throw rtl::Exception(WithName(ReadOnlyProperty, name));
+    if (const TControlMember *member = FindMember(name)) {
+      if (!member->Set)
+        throw rtl::Exception(WithName(ReadOnlyProperty, member->Name));
+      member->Set(control, value);
+      control.Invalidate();
+      return;
+    }
+    const TClassInfo *cls = control.ClassInfo();
+    const TPropertyInfo *published = cls ? cls->FindProperty(name) : nullptr;
+    if ((!published || !published->Get) && IsStateName(name))
       throw rtl::Exception(WithName(ReadOnlyProperty, name));
     const TPropertyInfo &property = Property(control, name);
     if (AssignObject(control, property, value))
@@ -421,9 +768,75 @@ public:
     } else if (rtl::SameText(name, "GetName")) {
       return control.Name();
     } else if (rtl::SameText(name, "GetPropertyValue")) {
-      return GetProperty(text(0));
+      // Published values as texts, enumerations and sets by name.
+      const TClassInfo *cls = control.ClassInfo();
+      const TPropertyInfo *property = cls ? cls->FindProperty(text(0)) : nullptr;
+      if (property && property->Get)
+        return PropertyText(*property, property->Get(control));
+      const TScriptValue value = GetProperty(text(0));
+      if (const auto *flag = std::get_if<bool>(&value))
+        return std::string(*flag ? "True" : "False");
+      return TextOf(value);
     } else if (rtl::SameText(name, "SetPropertyValue")) {
-      SetProperty(text(0), text(1));
+      const TClassInfo *cls = control.ClassInfo();
+      const TPropertyInfo *property = cls ? cls->FindProperty(text(0)) : nullptr;
+      if (property && IsScalar(*property) && !IsReadOnly(text(0))) {
+        property->Set(control, PropertyValue(*property, text(1)));
+        control.Invalidate();
+      } else {
+        SetProperty(text(0), FromText(text(1)));
+      }
+    } else if (rtl::SameText(name, "Child") || rtl::SameText(name, "GetChild")) {
+      auto *list = dynamic_cast<TControlList *>(&control);
+      const int index = number(0);
+      if (!list || index < 0 || index >= list->GetChildCount())
+        throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+      return MakeControlScriptObject(*FOwner, *list->Children()[size_t(index)]);
+    } else if (rtl::SameText(name, "CreateControl")) {
+      auto *container = dynamic_cast<TBRContainer *>(&control);
+      if (!container)
+        throw rtl::Exception(WithName(UnknownMember, name));
+      // Raises "Class %s not found" for a class nobody registered.
+      TBRControl *made = container->CreateChildByClassName(text(0));
+      return MakeControlScriptObject(*FOwner, *made);
+    } else if (rtl::SameText(name, "GetChildList")) {
+      const auto *list = arguments.empty() ? nullptr : std::get_if<std::shared_ptr<TScriptObject>>(&arguments[0]);
+      if (!list || !*list)
+        return {};
+      (*list)->CallMethod("Clear", {});
+      if (const auto *children = dynamic_cast<const TControlList *>(&control))
+        for (TBRControl *child : children->Children())
+          (*list)->CallMethod("Add", {TScriptValue(MakeControlScriptObject(*FOwner, *child))});
+    } else if (rtl::SameText(name, "SetDisableMoving") || rtl::SameText(name, "SetDisableSizing")) {
+      const bool value = !arguments.empty() && Flag(arguments[0]);
+      if (auto *custom = dynamic_cast<TBRCustomControl *>(&control))
+        rtl::SameText(name, "SetDisableMoving") ? custom->SetDisableMoving(value) : custom->SetDisableSizing(value);
+    } else if (rtl::SameText(name, "GetClient")) {
+      // The client rectangle: the bordered sides move inwards by the
+      // border's width in pixels.
+      const auto size = [&control](const char *property, int own) {
+        const TClassInfo *cls = control.ClassInfo();
+        const TPropertyInfo *published = cls ? cls->FindProperty(property) : nullptr;
+        const TValue value = published && published->Get ? published->Get(control) : TValue();
+        const auto *number = std::get_if<int64_t>(&value);
+        return number ? int(*number) : own;
+      };
+      int left = 0, top = 0, width = size("Width", control.Width()), height = size("Height", control.Height());
+      if (control.BorderStyle() != THTMLBorderStyle::bsNone) {
+        const int border = Pixels(control.BorderWidth());
+        const THTMLBorderSides sides = control.BorderSides();
+        if (sides & bsLeft)
+          left += border, width -= border;
+        if (sides & bsTop)
+          top += border, height -= border;
+        if (sides & bsRight)
+          width -= border;
+        if (sides & bsBottom)
+          height -= border;
+      }
+      return script::MakeOutArguments({double(left), double(top), double(width), double(height)});
+    } else if (rtl::SameText(name, "UniqueName")) {
+      return UniqueName(control, text(0));
     } else if (rtl::SameText(name, "CreatePart")) {
       // Raises "Class %s not found" for a class nobody registered.
       TBRControl *part = FOwner->FindOrCreatePart(text(0), text(1));
@@ -450,6 +863,12 @@ public:
         FControl = nullptr;
         delete &control;
       }
+    } else if (name.size() > 3 && rtl::SameText(name.substr(0, 3), "Get") &&
+               IsPropertyName(AccessorProperty(name.substr(3)))) {
+      return GetProperty(AccessorProperty(name.substr(3)));
+    } else if (name.size() > 3 && rtl::SameText(name.substr(0, 3), "Set") &&
+               IsPropertyName(AccessorProperty(name.substr(3)))) {
+      SetProperty(AccessorProperty(name.substr(3)), arguments.empty() ? TScriptValue() : arguments[0]);
     } else {
       throw rtl::Exception(WithName(UnknownMember, name));
     }
@@ -482,6 +901,91 @@ private:
     if (auto *custom = dynamic_cast<TBRCustomControl *>(&control))
       custom->PropertyChanged(property.Name);
     return true;
+  }
+  bool IsPropertyName(const std::string &name) const {
+    if (IsReadOnly(name) || FindMember(name) || IsStateName(name))
+      return true;
+    const TBRControl *control = Live(false);
+    if (control && HasPart(*control, name))
+      return true;
+    const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
+    const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+    return property && property->Get;
+  }
+  // The objects of the standard controls: a button's or drop-down's icons,
+  // a list's items, a drop-down's button and container parts; false for
+  // another control.
+  static bool HasPart(const TBRControl &control, const std::string &name) {
+    const bool drop = dynamic_cast<const TWebDropDown *>(&control) != nullptr;
+    if (rtl::SameText(name, "Icon"))
+      return drop || dynamic_cast<const TWebButton *>(&control);
+    if (rtl::SameText(name, "ArrowIcon") || rtl::SameText(name, "Button") || rtl::SameText(name, "Container"))
+      return drop;
+    return rtl::SameText(name, "Items") &&
+           (dynamic_cast<const TWebListBox *>(&control) || dynamic_cast<const TWebComboBox *>(&control));
+  }
+  bool ControlPart(TBRControl &control, const std::string &name, TScriptValue &part) {
+    if (!HasPart(control, name))
+      return false;
+    const auto live = [this, &control] {
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::function<TBRControl *()>([holder, self] { return self->Live(true); });
+    };
+    const bool drop = dynamic_cast<TWebDropDown *>(&control) != nullptr;
+    if ((rtl::SameText(name, "Icon") && (drop || dynamic_cast<TWebButton *>(&control))) ||
+        (rtl::SameText(name, "ArrowIcon") && drop))
+      part = std::shared_ptr<TScriptObject>(std::make_shared<TIconScriptObject>(live(), rtl::SameText(name, "ArrowIcon")));
+    else if (rtl::SameText(name, "Items") &&
+             (dynamic_cast<TWebListBox *>(&control) || dynamic_cast<TWebComboBox *>(&control)))
+      part = std::shared_ptr<TScriptObject>(std::make_shared<TItemsScriptObject>(live()));
+    else if ((rtl::SameText(name, "Button") || rtl::SameText(name, "Container")) && drop) {
+      auto &dropDown = static_cast<TCustomDropDown &>(static_cast<TWebDropDown &>(control));
+      TBRControl *inner = rtl::SameText(name, "Button") ? dropDown.ButtonPart() : dropDown.PopupPart();
+      part = inner ? TScriptValue(MakeControlScriptObject(*FOwner, *inner)) : TScriptValue();
+    } else
+      return false;
+    return true;
+  }
+  static bool IsStateName(const std::string &name) {
+    return rtl::SameText(name, "Visible") || rtl::SameText(name, "Enabled") || rtl::SameText(name, "Locked");
+  }
+  // A text as SetPropertyValue hands it to a member: numbers and flags as
+  // themselves.
+  static TScriptValue FromText(const std::string &text) {
+    int64_t number = 0;
+    if (rtl::TryStrToInt64(rtl::Trim(text), number))
+      return double(number);
+    if (rtl::SameText(text, "True") || rtl::SameText(text, "False"))
+      return rtl::SameText(text, "True");
+    return text;
+  }
+  // The first of BaseName1, BaseName2, ... no component of the design
+  // holding the control has.
+  static std::string UniqueName(const TBRControl &control, const std::string &baseName) {
+    const component::TComponent *top = &control;
+    while (const auto *at = dynamic_cast<const TBRControl *>(top)) {
+      if (!at->DesignParent())
+        break;
+      top = at->DesignParent();
+    }
+    std::vector<std::string> names;
+    const std::function<void(const TControlList &)> collect = [&](const TControlList &list) {
+      for (const TBRControl *child : list.Children()) {
+        names.push_back(child->Name());
+        if (const auto *inner = dynamic_cast<const TControlList *>(child))
+          collect(*inner);
+      }
+    };
+    if (const auto *list = dynamic_cast<const TControlList *>(top))
+      collect(*list);
+    names.push_back(top->Name());
+    for (int i = 1;; ++i) {
+      const std::string candidate = baseName + std::to_string(i);
+      if (std::none_of(names.begin(), names.end(),
+                       [&candidate](const std::string &n) { return rtl::SameText(n, candidate); }))
+        return candidate;
+    }
   }
   static bool IsReadOnly(const std::string &name) {
     for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding", "ImageEffects"})

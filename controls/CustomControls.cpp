@@ -41,7 +41,7 @@ public:
   TMemberKind MemberKind(const std::string &name) const override {
     for (const char *method : {"RegisterCustomControl", "RegisterCustomDesignControl", "WriteToOutputPanel",
                                "GetBravelIDE", "TList", "TStringList", "RegisterWidget", "RegisterInternalWidget",
-                               "RegisterWidgetAction"})
+                               "RegisterWidgetAction", "FileExists", "DirectoryExists"})
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
@@ -60,6 +60,14 @@ public:
       return script::MakeStringListClass();
     if (!text)
       return {};
+    // Only places inside the project's and the packages' folders exist
+    // for scripts: anything else answers false.
+    if (rtl::SameText(name, "FileExists") || rtl::SameText(name, "DirectoryExists")) {
+      const std::string path = script::ScriptFilePath(*text);
+      std::error_code error;
+      return !path.empty() && (rtl::SameText(name, "FileExists") ? fs::is_regular_file(path, error)
+                                                                 : fs::is_directory(path, error));
+    }
     if (rtl::SameText(name, "WriteToOutputPanel")) {
       if (FManager.OnOutput)
         FManager.OnOutput(*text);

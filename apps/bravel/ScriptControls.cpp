@@ -12,6 +12,7 @@
 #include "platform/script/ScriptLists.h"
 #include "project/Packages.h"
 #include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "shell/MainForm.h"
 
 #include <dlfcn.h>
@@ -103,23 +104,59 @@ TScriptValue PortAndFieldNames(IBRProjectItem *item) {
   return made;
 }
 
+// The item's methods in the interface's order, by what each answers.
+using TItemVtbl = IBRProjectItemVtbl;
+struct TItemMethod {
+  const char *Name;
+  int32_t (*TItemVtbl::*Number)(IBRProjectItem *); // a number, or a flag when Flag
+  BRChar *(*TItemVtbl::*Text)(IBRProjectItem *);
+  void (*TItemVtbl::*Action)(IBRProjectItem *);
+  bool Flag;
+};
+constexpr TItemMethod ItemMethods[] = {
+    {"GetItemKind", &TItemVtbl::GetItemKind, nullptr, nullptr, false},
+    {"GetOpenEditorMode", &TItemVtbl::GetOpenEditorMode, nullptr, nullptr, false},
+    {"GetPackageID", nullptr, &TItemVtbl::GetPackageID, nullptr, false},
+    {"OpenEditor", nullptr, nullptr, &TItemVtbl::OpenEditor, false},
+    {"CloseEditor", nullptr, nullptr, &TItemVtbl::CloseEditor, false},
+    {"EditorIsOpen", &TItemVtbl::EditorIsOpen, nullptr, nullptr, true},
+    {"Save", &TItemVtbl::Save, nullptr, nullptr, true},
+    {"Load", nullptr, nullptr, &TItemVtbl::Load, false},
+    {"IsMiscellaneous", &TItemVtbl::IsMiscellaneous, nullptr, nullptr, true},
+    {"HasBrowserCode", &TItemVtbl::HasBrowserCode, nullptr, nullptr, true},
+    {"HasServerCode", &TItemVtbl::HasServerCode, nullptr, nullptr, true},
+    {"GetName", nullptr, &TItemVtbl::GetName, nullptr, false},
+    {"GetLanguage", &TItemVtbl::GetLanguage, nullptr, nullptr, false},
+};
+const TItemMethod *FindItemMethod(const std::string &name) {
+  for (const TItemMethod &method : ItemMethods)
+    if (rtl::SameText(name, method.Name))
+      return &method;
+  return nullptr;
+}
+
 class TItemScript final : public TInterfaceObject<IBRProjectItem> {
 public:
   using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
     if (rtl::SameText(name, "GetPortAndFieldNames"))
       return PortAndFieldNames(FRef);
-    if (rtl::SameText(name, "GetName"))
-      return TakeText(FRef->Vtbl->GetName(FRef));
-    if (rtl::SameText(name, "GetItemKind"))
-      return double(FRef->Vtbl->GetItemKind(FRef));
-    return TakeText(FRef->Vtbl->GetPackageID(FRef));
+    const TItemMethod *method = FindItemMethod(name);
+    const IBRProjectItemVtbl &table = *FRef->Vtbl;
+    if (method && method->Number && method->Flag)
+      return (table.*method->Number)(FRef) != 0;
+    if (method && method->Number)
+      return double((table.*method->Number)(FRef));
+    if (method && method->Text)
+      return TakeText((table.*method->Text)(FRef));
+    if (method && method->Action)
+      (table.*method->Action)(FRef);
+    return {};
   }
 
 private:
   bool HasMethod(const std::string &name) const override {
-    return rtl::SameText(name, "GetName") || rtl::SameText(name, "GetItemKind") ||
-           rtl::SameText(name, "GetPackageID") || rtl::SameText(name, "GetPortAndFieldNames");
+    return rtl::SameText(name, "GetPortAndFieldNames") || FindItemMethod(name);
   }
 };
 
@@ -233,24 +270,29 @@ private:
     for (const TKindMethod &method : KindMethods)
       if (rtl::SameText(name, method.Count) || rtl::SameText(name, method.Item))
         return true;
-    return rtl::SameText(name, "Folders") || rtl::SameText(name, "GetItemKind") || rtl::SameText(name, "GetName") ||
-           rtl::SameText(name, "GetPackageID");
+    return rtl::SameText(name, "Folders") || FindItemMethod(name);
   }
 };
 
 class TSchemeScript final : public TInterfaceObject<IBRColorScheme> {
 public:
   using TInterfaceObject::TInterfaceObject;
-  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &arguments) override {
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
     const auto number = [&arguments](size_t index) {
       const auto *value = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
       return value ? int32_t(std::llround(*value)) : 0;
     };
+    // No device context reaches a script: the highlight has nothing to
+    // be drawn on.
+    if (rtl::SameText(name, "DrawButtonHighLight"))
+      return {};
     return double(FRef->Vtbl->GetPartColor(FRef, number(0), number(1)));
   }
 
 private:
-  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetPartColor"); }
+  bool HasMethod(const std::string &name) const override {
+    return rtl::SameText(name, "GetPartColor") || rtl::SameText(name, "DrawButtonHighLight");
+  }
 };
 
 class TIDEScript final : public TInterfaceObject<IBRIDE> {
@@ -261,13 +303,22 @@ public:
       return Wrap<TSettingsScript>(FRef->Vtbl->GetPackageSettings(FRef, Wide(Text(arguments, 0)).data()));
     if (rtl::SameText(name, "GetCurrentColorScheme"))
       return Wrap<TSchemeScript>(FRef->Vtbl->GetCurrentColorScheme(FRef));
+    if (rtl::SameText(name, "GetApplicationHandle"))
+      return double(FRef->Vtbl->GetApplicationHandle(FRef));
+    if (rtl::SameText(name, "GetApplicationIconHandle"))
+      return double(FRef->Vtbl->GetApplicationIconHandle(FRef));
+    if (rtl::SameText(name, "GetMainFormHandle"))
+      return double(FRef->Vtbl->GetMainFormHandle(FRef));
     return Wrap<TProjectScript>(FRef->Vtbl->GetCurrentProject(FRef));
   }
 
 private:
   bool HasMethod(const std::string &name) const override {
-    return rtl::SameText(name, "GetCurrentProject") || rtl::SameText(name, "GetPackageSettings") ||
-           rtl::SameText(name, "GetCurrentColorScheme");
+    for (const char *method : {"GetCurrentProject", "GetPackageSettings", "GetCurrentColorScheme", "GetApplicationHandle",
+                               "GetApplicationIconHandle", "GetMainFormHandle"})
+      if (rtl::SameText(name, method))
+        return true;
+    return false;
   }
 };
 
@@ -319,6 +370,21 @@ void WriteOutput(const std::string &line) {
   form->WriteOutput(line);
 }
 
+// The folders whose files scripts may reach: the open project's and its
+// packages'.
+std::vector<std::string> ScriptFileRoots() {
+  std::vector<std::string> roots;
+  project::TProjectManager *projects = project::ProjectManager();
+  project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+  if (!project)
+    return roots;
+  roots.push_back(fs::path(project->FileName).parent_path().string());
+  project::TPackages &packages = project->Packages();
+  for (int i = 0; i < packages.Count(); ++i)
+    roots.push_back(packages.GetPackage(i)->GetDir());
+  return roots;
+}
+
 } // namespace
 
 static void InstallScriptControls() {
@@ -328,6 +394,7 @@ static void InstallScriptControls() {
   controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
     editor::RegisterCodeDesignerClass(className, eventName);
   });
+  script::SetScriptFileRoots(ScriptFileRoots);
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;
   manager.RootObject = ScriptRoot;
@@ -340,6 +407,7 @@ static void UninstallScriptControls() {
   manager.OnOutput = nullptr;
   manager.RootObject = nullptr;
   controls::SetServerEventRegistration(nullptr);
+  script::SetScriptFileRoots(nullptr);
 }
 
 void ScriptControlsProjectOpened(project::TBRProject &project) {

@@ -6,6 +6,7 @@
 #include "controls/ControlFont.h"
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
+#include "controls/DropDown.h"
 #include "controls/DynamicClasses.h"
 #include "controls/FormDescription.h"
 #include "controls/ListControls.h"
@@ -20,6 +21,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +68,10 @@ protected:
       manager.UnregisterClass(*info->ControlClass);
     manager.OnOutput = nullptr;
     manager.OnChanged = nullptr;
-    // A test stopped early leaves no reader of its own texts behind.
+    // A test stopped early leaves no reader of its own texts, nor folders
+    // scripts' files may lie in, behind.
     manager.SetCodeReader(nullptr);
+    script::SetScriptFileRoots(nullptr);
     SetWidgetServices({});
     SetServerEventRegistration(nullptr);
     std::error_code error;
@@ -326,6 +330,101 @@ TEST_F(ScriptControls, AScriptReadsAPartsEffectAsAGradientAndClearsIt) {
   EXPECT_TRUE(Output.empty()) << Output.front();
   EXPECT_EQ(control->GetCaption(), "1193046/6636321/3, no shadow, cleared");
   EXPECT_FALSE(knob->GetStyleItem("")->HasTransformations());
+}
+
+// The control's members beyond its published properties, its children as
+// a container's, a part as a button, and the named values of
+// GetPropertyValue and SetPropertyValue; wrong uses are the script's
+// errors at their lines.
+TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  d.Panel(d.Root.get(), "Gauge1", {0, 0, 10, 10});
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge2");
+  control->SetParentControl(d.Root.get());
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  const struct {
+    const char *Title;
+    const char *Caption; // or the error line
+    bool Fails;
+  } cases[] = {
+      {"members", "T1/tip/http://example.test//_blank/True/4/False/True", false},
+      {"names", "lFlow/1", false},
+      // The gauge's only child is the label it made; Gauge1 and Gauge2 are taken.
+      {"children", "1/1/made/made/Gauge3", false},
+      {"button", "4/4", false},
+      {"badname", "[Gauge] Invalid property value lNowhere for Layout at Line: 113, Char: 0", true},
+      {"pastchildren", "[Gauge] List index out of bounds (2) at Line: 124, Char: 0", true},
+      // A script control has Visible of its own.
+      {"hide", "hidden", false},
+      {"nocontrol", "[Gauge] Class TNoSuchClass not found at Line: 134, Char: 0", true},
+      {"items", "green\r\nblue\r\n", false},
+      {"dropdown", "6/star.png/the button/True/2,2,2,2/2", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    if (c.Fails) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0], c.Caption);
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+      EXPECT_EQ(control->GetCaption(), c.Caption);
+    }
+  }
+  // The writes reached the control itself.
+  EXPECT_EQ(control->Tag(), "T1");
+  EXPECT_EQ(control->Hint(), "tip");
+  EXPECT_EQ(control->HyperlinkTarget(), "_blank");
+  EXPECT_TRUE(control->IsPopupPart());
+  EXPECT_EQ(control->HorizontalPlacement(), THorizontalPlacement::hpCentre);
+  EXPECT_EQ(control->Layout(), TLayout::lFlow);
+  EXPECT_TRUE(control->DisableMoving());
+  EXPECT_FALSE(control->DisableSizing());
+  // The items and the icon are the parts' own.
+  auto *choices = dynamic_cast<TWebListBox *>(control->FindChildByControlID("Choices"));
+  ASSERT_NE(choices, nullptr);
+  EXPECT_EQ(choices->Items(), (std::vector<std::string>{"green", "blue"}));
+  auto *drop = dynamic_cast<TWebDropDown *>(control->FindChildByControlID("Drop"));
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(dynamic_cast<TWebButton &>(*drop->ButtonPart()).Icon()->HorzMargin(), 6);
+}
+
+// Scripts see files and folders only inside the folders they may reach:
+// anything else does not exist for them, a link leading out included.
+TEST_F(ScriptControls, FilesOutsideTheAllowedFoldersDoNotExistForScripts) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetParentControl(d.Root.get());
+  const fs::path inside = fs::path(FFolder) / "Inside";
+  fs::create_directories(inside);
+  fs::create_directory_symlink("/etc", inside / "Away");
+  script::SetScriptFileRoots([inside] { return std::vector<std::string>{inside.string()}; });
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  const std::pair<std::string, const char *> cases[] = {
+      {(fs::path(FFolder) / "Inside" / ".." / "Inside" / "x.pas").string(), "True/True"},
+      {(fs::path(FFolder) / "Gauge.pas").string(), "False/False"},
+      {(inside / "Away" / "hostname").string(), "False/False"},
+      {"/etc/hostname", "False/False"},
+  };
+  std::ofstream((inside / "x.pas").string()) << "x";
+  for (const auto &[file, answer] : cases) {
+    SCOPED_TRACE(file);
+    title->Set(*control, "file:" + file);
+    EXPECT_TRUE(Output.empty()) << Output.front();
+    EXPECT_EQ(control->GetCaption(), answer);
+  }
 }
 
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {

@@ -19,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QJSEngine>
 #include <QJSValue>
@@ -411,10 +412,36 @@ function _BrChecked(value) {
   if (value != null && typeof value == "object" && typeof value.__brError == "string") throw new Error(value.__brError);
   return value;
 }
+// A host method's values for the script's var parameters (MakeOutArguments)
+// go into the parameters passed by reference, in order.
+function _BrOut(args, result) {
+  if (result == null || typeof result != "object" || result.__brOut !== true) return result;
+  for (var i = 0; i < args.length; i++)
+    if (args[i] != null && typeof args[i] == "object" && "v" in args[i]) args[i].v = result[String(i)];
+  return undefined;
+}
+// A member the generator renamed because JavaScript reserves its name
+// ("Delete" is written "Delete_") is the host's member of the name.
+function _BrName(id, name) {
+  if (name.length > 1 && name.charAt(name.length - 1) == "_" && _BrHost.memberKind(id, name) == 0) {
+    var bare = name.substring(0, name.length - 1);
+    if (_BrHost.memberKind(id, bare) != 0) return bare;
+  }
+  return name;
+}
 function _BrMember(id, name) {
+  name = _BrName(id, name);
   var kind = _BrHost.memberKind(id, name);
-  if (kind == 2) return function () { return _BrChecked(_BrHost.call(id, name, Array.prototype.slice.call(arguments))); };
+  if (kind == 2) return function () {
+    var args = Array.prototype.slice.call(arguments);
+    return _BrOut(args, _BrChecked(_BrHost.call(id, name, args)));
+  };
   if (kind == 1) return _BrChecked(_BrHost.get(id, name));
+  // GetX and SetX of a host property X that has no such methods.
+  var prefix = name.substring(0, 3).toLowerCase(), property = name.substring(3);
+  if ((prefix == "get" || prefix == "set") && property != "" && _BrHost.memberKind(id, property) == 1)
+    return prefix == "get" ? function () { return _BrChecked(_BrHost.get(id, property)); }
+                           : function (value) { _BrChecked(_BrHost.set(id, property, value)); };
   return undefined;
 }
 function _BrHostObject(id) {
@@ -424,7 +451,7 @@ function _BrHostObject(id) {
       if (name == "__brId") return id;
       return _BrMember(id, name);
     },
-    set: function (t, name, value) { _BrChecked(_BrHost.set(id, String(name), value)); return true; }
+    set: function (t, name, value) { _BrChecked(_BrHost.set(id, _BrName(id, String(name)), value)); return true; }
   });
 }
 // Self of a script class's methods: the host object, with the script's
@@ -456,7 +483,7 @@ function _BrSelf(id, cls) {
     },
     set: function (t, name, value) {
       if (typeof name == "string" && !Object.prototype.hasOwnProperty.call(t, name) &&
-          _BrHost.memberKind(id, name) == 1) _BrChecked(_BrHost.set(id, name, value));
+          _BrHost.memberKind(id, _BrName(id, name)) == 1) _BrChecked(_BrHost.set(id, _BrName(id, name), value));
       else t[name] = value;
       return true;
     }
@@ -497,6 +524,37 @@ int64_t FileTime(const std::string &fileName) {
 }
 
 } // namespace
+
+namespace {
+class TOutArguments final : public TScriptObject {
+public:
+  explicit TOutArguments(std::vector<TScriptValue> values) : FValues(std::move(values)) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return name == "__brOut" || Index(name) >= 0 ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    if (name == "__brOut")
+      return true;
+    const int index = Index(name);
+    return index >= 0 ? FValues[size_t(index)] : TScriptValue();
+  }
+  void SetProperty(const std::string &, const TScriptValue &) override {}
+  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override { return {}; }
+
+private:
+  int Index(const std::string &name) const {
+    if (name.empty() || name.size() > 3 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return -1;
+    const int index = std::stoi(name);
+    return size_t(index) < FValues.size() ? index : -1;
+  }
+  std::vector<TScriptValue> FValues;
+};
+} // namespace
+
+std::shared_ptr<TScriptObject> MakeOutArguments(std::vector<TScriptValue> values) {
+  return std::make_shared<TOutArguments>(std::move(values));
+}
 
 void SetScriptFolders(std::string libraryFolder, std::string frameworkRoot) {
   Folders() = {std::move(libraryFolder), std::move(frameworkRoot)};

@@ -34,6 +34,11 @@ public:
   virtual TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) = 0;
 };
 
+// What a host method answers for a routine with var parameters: their
+// values in parameter order; the script's variables passed to them take
+// the values, and the call gives nothing.
+std::shared_ptr<TScriptObject> MakeOutArguments(std::vector<TScriptValue> values);
+
 // Where a script failed: the script's unit, the message and the place in
 // the Pascal source (line and column from 1; column 0 when unknown).
 struct TScriptError {

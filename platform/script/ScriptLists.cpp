@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -151,23 +152,51 @@ private:
   std::vector<TScriptValue> FItems;
 };
 
-// A list of texts for scripts, over a list it asks for at every use: its
-// own (a script-made one) or one another object keeps.
+std::function<std::vector<std::string>()> &FileRoots() {
+  static std::function<std::vector<std::string>()> roots;
+  return roots;
+}
+
+// Whether the resolved path lies inside the resolved folder (or is it).
+bool Inside(const std::filesystem::path &path, const std::filesystem::path &folder) {
+  auto at = path.begin();
+  for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+    if (part->empty() && std::next(part) == folder.end())
+      break; // a trailing separator
+    if (at == path.end() || *at != *part)
+      return false;
+  }
+  return true;
+}
+
+[[noreturn]] void Outside(const std::string &fileName) {
+  throw rtl::Exception("Access denied: " + fileName +
+                       " lies outside the project's folder and the installed packages' folders");
+}
+
+// A value a string list keeps beside a text.
+void DeleteValue(void *object) { delete static_cast<TScriptValue *>(object); }
+
+// The script-made list of texts, over the run time's string list.
 class TStringListObject final : public TScriptObject {
 public:
+  // Over a list another object keeps: texts only, no values beside them
+  // (what that list keeps beside its texts is not the script's).
   explicit TStringListObject(std::function<rtl::TStrings &()> list) : FListOf(std::move(list)) {}
-  TStringListObject() {
-    auto own = std::make_shared<rtl::TStringList>();
-    FListOf = [own]() -> rtl::TStrings & { return *own; };
+  TStringListObject() : FOwn(std::make_shared<rtl::TStringList>(DeleteValue)) {
+    FListOf = [own = FOwn]() -> rtl::TStrings & { return *own; };
   }
   TMemberKind MemberKind(const std::string &name) const override {
     int index = 0;
-    if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter"}) || IsIndex(name, index))
+    if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter", "Capacity"}) ||
+        IsIndex(name, index))
       return TMemberKind::mkProperty;
-    if (IsOneOf(name, {"Get", "Put", "Strings", "Names", "Values", "ValueFromIndex", "GetName", "GetValue",
-                       "SetValue", "GetValueFromIndex", "SetValueFromIndex", "GetTextStr", "SetTextStr", "Add",
-                       "Clear", "Delete", "Exchange", "IndexOf", "IndexOfName", "Insert", "Move", "BeginUpdate",
-                       "EndUpdate", "Free"}))
+    if (IsOneOf(name, {"Get", "Put", "Strings", "Names", "Values", "ValueFromIndex", "Objects", "GetName",
+                       "GetValue", "SetValue", "GetValueFromIndex", "SetValueFromIndex", "GetTextStr", "SetTextStr",
+                       "GetCapacity", "SetCapacity", "GetDelimiter", "SetDelimiter", "GetObject", "PutObject", "Add",
+                       "AddObject", "Clear", "Delete", "Exchange", "IndexOf", "IndexOfName", "IndexOfObject",
+                       "Insert", "InsertObject", "Move", "BeginUpdate", "EndUpdate", "LoadFromFile", "SaveToFile",
+                       "Free"}))
       return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
   }
@@ -183,6 +212,8 @@ public:
       return List().CommaText();
     if (rtl::SameText(name, "DelimitedText"))
       return List().DelimitedText();
+    if (rtl::SameText(name, "Capacity"))
+      return double(Capacity());
     return std::string(1, List().Delimiter);
   }
   void SetProperty(const std::string &name, const TScriptValue &value) override {
@@ -192,6 +223,8 @@ public:
       List().Put(index, text);
     else if (rtl::SameText(name, "Count"))
       throw rtl::Exception("Property Count is read-only");
+    else if (rtl::SameText(name, "Capacity"))
+      SetCapacity(Number({value}, 0));
     else if (rtl::SameText(name, "Text"))
       List().SetText(text);
     else if (rtl::SameText(name, "CommaText"))
@@ -232,7 +265,37 @@ public:
       return List().ValueFromIndex(Checked(index));
     else if (rtl::SameText(name, "SetValueFromIndex"))
       List().SetValueFromIndex(Checked(index), second);
-    else if (rtl::SameText(name, "GetTextStr"))
+    else if (rtl::SameText(name, "Objects") && !writes)
+      return Value(Checked(index));
+    else if (rtl::SameText(name, "Objects") || rtl::SameText(name, "PutObject"))
+      PutValue(Checked(index), arguments.size() > 1 ? arguments[1] : TScriptValue());
+    else if (rtl::SameText(name, "GetObject"))
+      return Value(Checked(index));
+    else if (rtl::SameText(name, "AddObject"))
+      return double(Values().AddObject(first, NewValue(arguments, 1)));
+    else if (rtl::SameText(name, "InsertObject"))
+      Values().InsertObject(index, second, NewValue(arguments, 2));
+    else if (rtl::SameText(name, "IndexOfObject"))
+      return double(IndexOfValue(arguments.empty() ? TScriptValue() : arguments[0]));
+    else if (rtl::SameText(name, "GetCapacity"))
+      return double(Capacity());
+    else if (rtl::SameText(name, "SetCapacity"))
+      SetProperty("Capacity", double(index));
+    else if (rtl::SameText(name, "GetDelimiter"))
+      return std::string(1, List().Delimiter);
+    else if (rtl::SameText(name, "SetDelimiter"))
+      SetProperty("Delimiter", first);
+    else if (rtl::SameText(name, "LoadFromFile") || rtl::SameText(name, "SaveToFile")) {
+      const std::string path = ScriptFilePath(first);
+      if (path.empty())
+        Outside(first);
+      if (rtl::SameText(name, "SaveToFile")) {
+        List().SaveToFile(path);
+      } else {
+        List().Clear();
+        List().LoadFromFile(path);
+      }
+    } else if (rtl::SameText(name, "GetTextStr"))
       return List().Text();
     else if (rtl::SameText(name, "SetTextStr"))
       List().SetText(first);
@@ -263,7 +326,38 @@ private:
       IndexError(index);
     return index;
   }
+  static void *NewValue(const std::vector<TScriptValue> &arguments, size_t index) {
+    if (index >= arguments.size() || std::holds_alternative<std::monostate>(arguments[index]))
+      return nullptr;
+    return new TScriptValue(arguments[index]);
+  }
+  TScriptValue Value(int index) const {
+    const auto *value = static_cast<const TScriptValue *>(Values().GetObject(index));
+    return value ? *value : TScriptValue();
+  }
+  void PutValue(int index, const TScriptValue &value) {
+    DeleteValue(Values().GetObject(index));
+    Values().PutObject(index, NewValue({value}, 0));
+  }
+  int IndexOfValue(const TScriptValue &value) const {
+    for (int i = 0; i < List().Count(); ++i)
+      if (SameValue(Value(i), value))
+        return i;
+    return -1;
+  }
   rtl::TStrings &List() const { return FListOf(); }
+  // The list values may be kept beside the texts in: a script-made one.
+  rtl::TStrings &Values() const {
+    if (!FOwn)
+      throw rtl::Exception("This list keeps no values beside its texts");
+    return *FOwn;
+  }
+  int Capacity() const { return FOwn ? FOwn->Capacity() : List().Count(); }
+  void SetCapacity(int capacity) {
+    if (FOwn)
+      FOwn->SetCapacity(std::max(FOwn->Count(), capacity));
+  }
+  std::shared_ptr<rtl::TStringList> FOwn;
   std::function<rtl::TStrings &()> FListOf;
 };
 
@@ -281,6 +375,32 @@ public:
 };
 
 } // namespace
+
+void SetScriptFileRoots(std::function<std::vector<std::string>()> roots) { FileRoots() = std::move(roots); }
+
+std::string ScriptFilePath(const std::string &fileName) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> roots = FileRoots() ? FileRoots()() : std::vector<std::string>();
+  if (roots.empty() || fileName.empty())
+    return {};
+  std::error_code error;
+  fs::path path(fileName);
+  if (path.is_relative())
+    path = fs::path(roots.front()) / path;
+  // Symbolic links followed, "." and ".." gone; a file not made yet
+  // resolves through its folder.
+  const fs::path resolved = fs::weakly_canonical(path, error);
+  if (error)
+    return {};
+  for (const std::string &root : roots) {
+    if (root.empty())
+      continue;
+    const fs::path folder = fs::weakly_canonical(fs::path(root), error);
+    if (!error && Inside(resolved, folder))
+      return resolved.string();
+  }
+  return {};
+}
 
 std::shared_ptr<TScriptObject> MakeListClass() { return std::make_shared<TListClass<TListObject>>(); }
 std::shared_ptr<TScriptObject> MakeStringListClass() { return std::make_shared<TListClass<TStringListObject>>(); }

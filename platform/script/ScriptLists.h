@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bravel::rtl {
 class TStrings;
@@ -20,14 +22,25 @@ namespace bravel::script {
 std::shared_ptr<TScriptObject> MakeListClass();
 // The same for a list of texts (Count, Strings by index as the default
 // property through Get and Put, Text, CommaText, DelimitedText,
-// Delimiter, Names, Values, ValueFromIndex, Add, Clear, Delete, Exchange,
-// IndexOf, IndexOfName, Insert, Move, BeginUpdate, EndUpdate, Free). It
-// reads and writes no files. Index errors reach the script as errors:
-// "List index out of bounds (%d)".
+// Delimiter, Capacity, Names, Values, ValueFromIndex, Objects (any script
+// value beside each text), Add, AddObject, Clear, Delete, Exchange,
+// IndexOf, IndexOfName, IndexOfObject, Insert, InsertObject, Move,
+// BeginUpdate, EndUpdate, LoadFromFile, SaveToFile, Free). Index errors
+// reach the script as errors: "List index out of bounds (%d)"; so does a
+// file outside the places scripts may reach (ScriptFilePath).
 std::shared_ptr<TScriptObject> MakeStringListClass();
 // A list of texts with the members of a script-made one, over a list
 // another object keeps (a control's list property): list answers it at
 // every use, or raises the error the script is to see when it has gone.
 std::shared_ptr<TScriptObject> MakeStringsObject(std::function<rtl::TStrings &()> list);
+
+// The folders whose files scripts may read and write (the open project's,
+// the installed packages'); the program sets it at start-up. Unset or
+// empty: no files at all.
+void SetScriptFileRoots(std::function<std::vector<std::string>()> roots);
+// The place a script names, resolved (relative to the first root,
+// symbolic links followed), when it lies inside one of the roots (equally
+// resolved); empty when it does not.
+std::string ScriptFilePath(const std::string &fileName);
 
 } // namespace bravel::script

@@ -97,10 +97,9 @@ type
   { A list of values a script makes with TList.Create; Items is its
     default property. }
   IBRList = class(TJObject)
-  private
+  public
     function GetCount: Integer;
     procedure SetCount(Value: Integer);
-  public
     function Get(Index: Integer): Variant;
     procedure Put(Index: Integer; const Item: Variant);
     function Add(const Item: Variant): Integer;
@@ -122,7 +121,7 @@ type
   { A list of texts a script makes with TStringList.Create; Strings is its
     default property. }
   IBRStrings = class(TJObject)
-  private
+  public
     function GetCount: Integer;
     function GetTextStr: String;
     procedure SetTextStr(const Value: String);
@@ -135,7 +134,12 @@ type
     procedure SetValue(const Name, Value: String);
     function GetValueFromIndex(Index: Integer): String;
     procedure SetValueFromIndex(Index: Integer; const Value: String);
-  public
+    function GetCapacity: Integer;
+    procedure SetCapacity(Value: Integer);
+    function GetDelimiter: String;
+    procedure SetDelimiter(const Value: String);
+    function GetObject(Index: Integer): Variant;
+    procedure PutObject(Index: Integer; const AObject: Variant);
     function Get(Index: Integer): String;
     procedure Put(Index: Integer; const S: String);
     function Add(const S: String): Integer;
@@ -148,8 +152,18 @@ type
     function IndexOfName(const Name: String): Integer;
     procedure Insert(Index: Integer; const S: String);
     procedure Move(CurIndex, NewIndex: Integer);
+    function AddObject(const S: String; const AObject: Variant): Integer;
+    procedure InsertObject(Index: Integer; const S: String; const AObject: Variant);
+    function IndexOfObject(const AObject: Variant): Integer;
+    { Files inside the open project's folder or an installed package's
+      folder only. }
+    procedure LoadFromFile(const FileName: String);
+    procedure SaveToFile(const FileName: String);
     procedure Free;
     property Count: Integer read GetCount;
+    property Capacity: Integer read GetCapacity write SetCapacity;
+    property Delimiter: String read GetDelimiter write SetDelimiter;
+    property Objects[Index: Integer]: Variant read GetObject write PutObject;
     property Text: String read GetTextStr write SetTextStr;
     property CommaText: String read GetCommaText write SetCommaText;
     property DelimitedText: String read GetDelimitedText write SetDelimitedText;
@@ -174,8 +188,18 @@ type
   IBRProjectItem = class(TJObject)
   public
     function GetItemKind: Integer;
-    function GetName: String;
+    function GetOpenEditorMode: Integer;
     function GetPackageID: String;
+    procedure OpenEditor;
+    procedure CloseEditor;
+    function EditorIsOpen: Boolean;
+    function Save: Boolean;
+    procedure Load;
+    function IsMiscellaneous: Boolean;
+    function HasBrowserCode: Boolean;
+    function HasServerCode: Boolean;
+    function GetName: String;
+    function GetLanguage: Integer;
   end; ['External=bravelscript'];
 
   { A table or query of the project: its fields in the project's database
@@ -189,6 +213,20 @@ type
   end; ['External=bravelscript'];
 
   IBRQueryItem = class(IBRDatabaseItem)
+  end; ['External=bravelscript'];
+
+  { The other kinds of project items: nothing of their own. }
+  IBRReportItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRFormItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRPageItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRModuleItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRWebMethodItem = class(IBRProjectItem)
+  end; ['External=bravelscript'];
+  IBRWidgetItem = class(IBRProjectItem)
   end; ['External=bravelscript'];
 
   IBRProjectFolders = class(TJObject)
@@ -231,7 +269,12 @@ type
     function GetWidgetsCount: Integer;
     function GetTable(Index: Integer): IBRTableItem;
     function GetQuery(Index: Integer): IBRQueryItem;
-    function GetWebForm(Index: Integer): IBRProjectItem;
+    function GetWebReport(Index: Integer): IBRReportItem;
+    function GetWebForm(Index: Integer): IBRFormItem;
+    function GetWebPage(Index: Integer): IBRPageItem;
+    function GetModule(Index: Integer): IBRModuleItem;
+    function GetWebMethod(Index: Integer): IBRWebMethodItem;
+    function GetWidget(Index: Integer): IBRWidgetItem;
     function Folders: IBRProjectFolders;
   end; ['External=bravelscript'];
 
@@ -239,10 +282,15 @@ type
   IBRColorScheme = class(TJObject)
   public
     function GetPartColor(APart, AState: Integer): TColor;
+    { Draws nothing here: no device context reaches a script. }
+    procedure DrawButtonHighLight(DC: Cardinal; const R: Variant; AState: Integer);
   end; ['External=bravelscript'];
 
   IBRIDE = class(TJObject)
   public
+    function GetApplicationHandle: Cardinal;
+    function GetApplicationIconHandle: Cardinal;
+    function GetMainFormHandle: Cardinal;
     function GetCurrentColorScheme: IBRColorScheme;
     function GetPackageSettings(const PackageID: String): IBRPackageSettings;
     function GetCurrentProject: IBRProject;
@@ -252,10 +300,18 @@ type
     underline 4, strike-out 8. }
   IBRFont = class(TJObject)
   public
-    Color: TColor;
-    Name: String;
-    Size: Integer;
-    Style: Integer;
+    function GetColor: TColor;
+    procedure SetColor(Value: TColor);
+    function GetName: String;
+    procedure SetName(const Value: String);
+    function GetSize: Integer;
+    procedure SetSize(Value: Integer);
+    function GetStyle: Integer;
+    procedure SetStyle(Value: Integer);
+    property Color: TColor read GetColor write SetColor;
+    property Name: String read GetName write SetName;
+    property Size: Integer read GetSize write SetSize;
+    property Style: Integer read GetStyle write SetStyle;
   end; ['External=bravelscript'];
   { A font property a control's script publishes. }
   TFont = IBRFont;
@@ -263,20 +319,27 @@ type
   { A control's padding, in pixels. }
   IBRMargins = class(TJObject)
   public
-    Left: Integer;
-    Top: Integer;
-    Right: Integer;
-    Bottom: Integer;
+    function GetLeft: Integer;
+    procedure SetLeft(Value: Integer);
+    function GetTop: Integer;
+    procedure SetTop(Value: Integer);
+    function GetRight: Integer;
+    procedure SetRight(Value: Integer);
+    function GetBottom: Integer;
+    procedure SetBottom(Value: Integer);
+    property Left: Integer read GetLeft write SetLeft;
+    property Top: Integer read GetTop write SetTop;
+    property Right: Integer read GetRight write SetRight;
+    property Bottom: Integer read GetBottom write SetBottom;
   end; ['External=bravelscript'];
 
   { One transformation of a control's image effect read as a gradient
     (its colours and mode); read only. }
   IBRImageEffect_Gradient = class(TJObject)
-  private
+  public
     function GetStartColor: TColor;
     function GetEndColor: TColor;
     function GetMode: TGradientMode;
-  public
     property StartColor: TColor read GetStartColor;
     property EndColor: TColor read GetEndColor;
     property Mode: TGradientMode read GetMode;
@@ -291,37 +354,537 @@ type
     function GetEffect(const EffectName: String): IBRImageEffect_Gradient;
   end; ['External=bravelscript'];
 
+  { A control's icon: its alignment, margins and picture. }
+  IBRControlIcon = class(TJObject)
+  public
+    function GetVertAlign: Integer;
+    procedure SetVertAlign(Value: Integer);
+    function GetHorzAlign: Integer;
+    procedure SetHorzAlign(Value: Integer);
+    function GetHorzMargin: Integer;
+    procedure SetHorzMargin(Value: Integer);
+    function GetVertMargin: Integer;
+    procedure SetVertMargin(Value: Integer);
+    function GetPicture: String;
+    procedure SetPicture(const Value: String);
+    property VertAlign: Integer read GetVertAlign write SetVertAlign;
+    property HorzAlign: Integer read GetHorzAlign write SetHorzAlign;
+    property HorzMargin: Integer read GetHorzMargin write SetHorzMargin;
+    property VertMargin: Integer read GetVertMargin write SetVertMargin;
+    property Picture: String read GetPicture write SetPicture;
+  end; ['External=bravelscript'];
+
+  { A control of a design. Enumerations and sets read and write as their
+    ordinals here, by their names through GetPropertyValue and
+    SetPropertyValue. BorderWidth is in pixels. }
   IBRControl = class(TJObject)
-  private
+  public
     function GetFont: IBRFont;
     function GetPadding: IBRMargins;
     function GetImageEffects: IBRImageEffects;
     function GetChildCount: Integer;
     function GetParentControl: IBRControl;
-  public
-    Left: Integer;
-    Top: Integer;
-    Width: Integer;
-    Height: Integer;
-    Caption: String;
-    Hint: String;
-    Visible: Boolean;
-    Enabled: Boolean;
+    function GetLoading: Boolean;
+    function GetZoomFactor: Double;
+    function GetLeft: Integer;
+    procedure SetLeft(Value: Integer);
+    function GetTop: Integer;
+    procedure SetTop(Value: Integer);
+    function GetWidth: Integer;
+    procedure SetWidth(Value: Integer);
+    function GetHeight: Integer;
+    procedure SetHeight(Value: Integer);
+    function GetCaption: String;
+    procedure SetCaption(const Value: String);
+    function GetHint: String;
+    procedure SetHint(const Value: String);
+    function GetColor: TColor;
+    procedure SetColor(Value: TColor);
+    function GetBorderWidth: Integer;
+    procedure SetBorderWidth(Value: Integer);
+    function GetBorderStyle: Integer;
+    procedure SetBorderStyle(Value: Integer);
+    function GetBorderSides: Integer;
+    procedure SetBorderSides(Value: Integer);
+    function GetBorderColor: TColor;
+    procedure SetBorderColor(Value: TColor);
+    function GetHyperLink: String;
+    procedure SetHyperLink(const Value: String);
+    function GetHyperLinkTarget: String;
+    procedure SetHyperLinkTarget(const Value: String);
+    function GetHyperLinkTitle: String;
+    procedure SetHyperLinkTitle(const Value: String);
+    function GetTag: String;
+    procedure SetTag(const Value: String);
+    function GetOpacity: Integer;
+    procedure SetOpacity(Value: Integer);
+    function GetCursor: Integer;
+    procedure SetCursor(Value: Integer);
+    { A control without these states is visible and enabled; it refuses
+      writes. }
+    function GetVisible: Boolean;
+    procedure SetVisible(Value: Boolean);
+    function GetEnabled: Boolean;
+    procedure SetEnabled(Value: Boolean);
+    function GetSharedStyle: String;
+    procedure SetSharedStyle(const Value: String);
+    function GetLocked: Boolean;
+    procedure SetLocked(Value: Boolean);
+    function GetHorizontalPlacement: Integer;
+    procedure SetHorizontalPlacement(Value: Integer);
+    function GetVerticalPlacement: Integer;
+    procedure SetVerticalPlacement(Value: Integer);
+    function GetCanBeSelectedAtDesignTime: Boolean;
+    procedure SetCanBeSelectedAtDesignTime(Value: Boolean);
+    function GetDesignTimeOnly: Boolean;
+    procedure SetDesignTimeOnly(Value: Boolean);
+    function GetIsDesignVisible: Boolean;
+    procedure SetIsDesignVisible(Value: Boolean);
+    function GetIsPopupPart: Boolean;
+    procedure SetIsPopupPart(Value: Boolean);
+    function GetUseShadowImageOnDrag: Boolean;
+    procedure SetUseShadowImageOnDrag(Value: Boolean);
+    function GetAllowedEffects: String;
+    procedure SetAllowedEffects(const Value: String);
+    function GetPartCanBeDeleted: Boolean;
+    procedure SetPartCanBeDeleted(Value: Boolean);
+    function GetPartCanBeMovedByUser: Boolean;
+    procedure SetPartCanBeMovedByUser(Value: Boolean);
+    function GetPartHasEvents: Boolean;
+    procedure SetPartHasEvents(Value: Boolean);
     procedure Free;
     procedure Invalidate;
     procedure BringToFront;
     procedure SendToBack;
+    procedure Show;
     procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
+    { The client rectangle: inside the border's bordered sides. }
+    procedure GetClient(var ALeft, ATop, AWidth, AHeight: Integer);
     function GetPropertyValue(const PropName: String): String;
     procedure SetPropertyValue(const PropName, PropValue: String);
     function CreatePart(const AClassName, AID: String): IBRControl;
     function GetPartByID(const ID: String): IBRControl;
     function GetName: String;
+    property Left: Integer read GetLeft write SetLeft;
+    property Top: Integer read GetTop write SetTop;
+    property Width: Integer read GetWidth write SetWidth;
+    property Height: Integer read GetHeight write SetHeight;
+    property Caption: String read GetCaption write SetCaption;
+    property Hint: String read GetHint write SetHint;
+    property Color: TColor read GetColor write SetColor;
+    property BorderWidth: Integer read GetBorderWidth write SetBorderWidth;
+    property BorderStyle: Integer read GetBorderStyle write SetBorderStyle;
+    property BorderSides: Integer read GetBorderSides write SetBorderSides;
+    property BorderColor: TColor read GetBorderColor write SetBorderColor;
+    property Hyperlink: String read GetHyperLink write SetHyperLink;
+    property HyperlinkTarget: String read GetHyperLinkTarget write SetHyperLinkTarget;
+    property HyperlinkTitle: String read GetHyperLinkTitle write SetHyperLinkTitle;
+    property Tag: String read GetTag write SetTag;
+    property Opacity: Integer read GetOpacity write SetOpacity;
+    property Cursor: Integer read GetCursor write SetCursor;
+    property Visible: Boolean read GetVisible write SetVisible;
+    property Enabled: Boolean read GetEnabled write SetEnabled;
+    property SharedStyle: String read GetSharedStyle write SetSharedStyle;
+    property Locked: Boolean read GetLocked write SetLocked;
+    property HorizontalPlacement: Integer read GetHorizontalPlacement write SetHorizontalPlacement;
+    property VerticalPlacement: Integer read GetVerticalPlacement write SetVerticalPlacement;
+    property CanBeSelectedAtDesignTime: Boolean read GetCanBeSelectedAtDesignTime write SetCanBeSelectedAtDesignTime;
+    property DesignTimeOnly: Boolean read GetDesignTimeOnly write SetDesignTimeOnly;
+    property IsDesignVisible: Boolean read GetIsDesignVisible write SetIsDesignVisible;
+    property IsPopupPart: Boolean read GetIsPopupPart write SetIsPopupPart;
+    property UseShadowImageOnDrag: Boolean read GetUseShadowImageOnDrag write SetUseShadowImageOnDrag;
+    property AllowedImageEffects: String read GetAllowedEffects write SetAllowedEffects;
+    property PartCanBeDeleted: Boolean read GetPartCanBeDeleted write SetPartCanBeDeleted;
+    property PartCanBeMovedByUser: Boolean read GetPartCanBeMovedByUser write SetPartCanBeMovedByUser;
+    property PartHasEvents: Boolean read GetPartHasEvents write SetPartHasEvents;
     property ChildCount: Integer read GetChildCount;
     property ParentControl: IBRControl read GetParentControl;
+    property Loading: Boolean read GetLoading;
+    property ZoomFactor: Double read GetZoomFactor;
     property Font: IBRFont read GetFont;
     property Padding: IBRMargins read GetPadding;
     property ImageEffects: IBRImageEffects read GetImageEffects;
+  end; ['External=bravelscript'];
+
+  { A control that holds others. }
+  IBRContainer = class(IBRControl)
+  public
+    function GetChild(Index: Integer): IBRControl;
+    function GetLayout: Integer;
+    procedure SetLayout(Value: Integer);
+    function GetCanAcceptControls: Boolean;
+    procedure SetCanAcceptControls(Value: Boolean);
+    function CreateControl(const AClassName: String): IBRControl;
+    procedure GetChildList(const List: IBRList);
+    property Layout: Integer read GetLayout write SetLayout;
+    property CanAcceptControls: Boolean read GetCanAcceptControls write SetCanAcceptControls;
+    property Child[Index: Integer]: IBRControl read GetChild;
+  end; ['External=bravelscript'];
+
+  { A control made of parts. }
+  IBRCompositeControl = class(IBRContainer)
+  end; ['External=bravelscript'];
+
+  IBRWidgetControl = class(IBRCompositeControl)
+  public
+    procedure SetDisableMoving(Value: Boolean);
+    procedure SetDisableSizing(Value: Boolean);
+  end; ['External=bravelscript'];
+
+  { The controls of the standard kinds: their own properties. Kinds and
+    alignments are ordinals. }
+  IBRCtlButton = class(IBRControl)
+  public
+    function GetIcon: IBRControlIcon;
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDefault: Boolean;
+    procedure SetDefault(Value: Boolean);
+    function GetGroupIndex: Integer;
+    procedure SetGroupIndex(Value: Integer);
+    function GetDown: Boolean;
+    procedure SetDown(Value: Boolean);
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property Default: Boolean read GetDefault write SetDefault;
+    property GroupIndex: Integer read GetGroupIndex write SetGroupIndex;
+    property Down: Boolean read GetDown write SetDown;
+    property Icon: IBRControlIcon read GetIcon;
+  end; ['External=bravelscript'];
+
+  IBRCtlCheckbox = class(IBRControl)
+  public
+    function GetChecked: Boolean;
+    procedure SetChecked(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property Checked: Boolean read GetChecked write SetChecked;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+  end; ['External=bravelscript'];
+
+  IBRCtlCombobox = class(IBRControl)
+  public
+    function GetItems: IBRStrings;
+    function GetAutoFilter: Boolean;
+    procedure SetAutoFilter(Value: Boolean);
+    function GetAutoComplete: Boolean;
+    procedure SetAutoComplete(Value: Boolean);
+    function GetAutoCompleteDelay: Integer;
+    procedure SetAutoCompleteDelay(Value: Integer);
+    function GetAutoDropDown: Boolean;
+    procedure SetAutoDropDown(Value: Boolean);
+    function GetStyle: Integer;
+    procedure SetStyle(Value: Integer);
+    function GetSorted: Boolean;
+    procedure SetSorted(Value: Boolean);
+    function GetItemIndex: Integer;
+    procedure SetItemIndex(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetLookupDataSource: String;
+    procedure SetLookupDataSource(const Value: String);
+    function GetLookupDataField: String;
+    procedure SetLookupDataField(const Value: String);
+    function GetLookupTextField: String;
+    procedure SetLookupTextField(const Value: String);
+    function GetLookupMaxRecords: Integer;
+    procedure SetLookupMaxRecords(Value: Integer);
+    property AutoFilter: Boolean read GetAutoFilter write SetAutoFilter;
+    property AutoComplete: Boolean read GetAutoComplete write SetAutoComplete;
+    property AutoCompleteDelay: Integer read GetAutoCompleteDelay write SetAutoCompleteDelay;
+    property AutoDropDown: Boolean read GetAutoDropDown write SetAutoDropDown;
+    property Style: Integer read GetStyle write SetStyle;
+    property Sorted: Boolean read GetSorted write SetSorted;
+    property ItemIndex: Integer read GetItemIndex write SetItemIndex;
+    property DataField: String read GetDataField write SetDataField;
+    property LookupDataSource: String read GetLookupDataSource write SetLookupDataSource;
+    property LookupDataField: String read GetLookupDataField write SetLookupDataField;
+    property LookupTextField: String read GetLookupTextField write SetLookupTextField;
+    property LookupMaxRecords: Integer read GetLookupMaxRecords write SetLookupMaxRecords;
+    property Items: IBRStrings read GetItems;
+  end; ['External=bravelscript'];
+
+  IBRCtlContainer = class(IBRContainer)
+  public
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetShrinkOnHide: Boolean;
+    procedure SetShrinkOnHide(Value: Boolean);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property ShrinkOnHide: Boolean read GetShrinkOnHide write SetShrinkOnHide;
+  end; ['External=bravelscript'];
+
+  IBRCtlDateTimeEdit = class(IBRControl)
+  public
+    function GetMode: Integer;
+    procedure SetMode(Value: Integer);
+    function GetFormat: Integer;
+    procedure SetFormat(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetReadOnly: Boolean;
+    procedure SetReadOnly(Value: Boolean);
+    property Mode: Integer read GetMode write SetMode;
+    property Format: Integer read GetFormat write SetFormat;
+    property DataField: String read GetDataField write SetDataField;
+    property ReadOnly: Boolean read GetReadOnly write SetReadOnly;
+  end; ['External=bravelscript'];
+
+  IBRCtlEdit = class(IBRControl)
+  public
+    function GetText: String;
+    procedure SetText(const Value: String);
+    function GetIsPassword: Boolean;
+    procedure SetIsPassword(Value: Boolean);
+    function GetReadOnly: Boolean;
+    procedure SetReadOnly(Value: Boolean);
+    function GetMaxLength: Integer;
+    procedure SetMaxLength(Value: Integer);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetMultiLine: Boolean;
+    procedure SetMultiLine(Value: Boolean);
+    function GetWordWrap: Boolean;
+    procedure SetWordWrap(Value: Boolean);
+    function GetSelectOnFocus: Boolean;
+    procedure SetSelectOnFocus(Value: Boolean);
+    function GetFormat: String;
+    procedure SetFormat(const Value: String);
+    property Text: String read GetText write SetText;
+    property IsPassword: Boolean read GetIsPassword write SetIsPassword;
+    property ReadOnly: Boolean read GetReadOnly write SetReadOnly;
+    property MaxLength: Integer read GetMaxLength write SetMaxLength;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property MultiLine: Boolean read GetMultiLine write SetMultiLine;
+    property WordWrap: Boolean read GetWordWrap write SetWordWrap;
+    property SelectOnFocus: Boolean read GetSelectOnFocus write SetSelectOnFocus;
+    property Format: String read GetFormat write SetFormat;
+  end; ['External=bravelscript'];
+
+  IBRCtlFlash = class(IBRControl)
+  public
+    function GetFlashVar(const VarName: String): String;
+    procedure SetFlashVar(const VarName, VarValue: String);
+    function GetSource: String;
+    procedure SetSource(const Value: String);
+    function GetClassID: String;
+    procedure SetClassID(const Value: String);
+    function GetCodeBase: String;
+    procedure SetCodeBase(const Value: String);
+    function GetPlugInPage: String;
+    procedure SetPluginPage(const Value: String);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetLiveConnect: Boolean;
+    procedure SetLiveConnect(Value: Boolean);
+    function GetPlayOnLoad: Boolean;
+    procedure SetPlayOnLoad(Value: Boolean);
+    function GetLoop: Boolean;
+    procedure SetLoop(Value: Boolean);
+    function GetFullMenu: Boolean;
+    procedure SetFullMenu(Value: Boolean);
+    function GetQuality: Integer;
+    procedure SetQuality(Value: Integer);
+    function GetScale: Integer;
+    procedure SetScale(Value: Integer);
+    function GetMode: Integer;
+    procedure SetMode(Value: Integer);
+    function GetFlashVars: String;
+    procedure SetFlashVars(const Value: String);
+    procedure Rerender;
+    property Source: String read GetSource write SetSource;
+    property ClassID: String read GetClassID write SetClassID;
+    property CodeBase: String read GetCodeBase write SetCodeBase;
+    property PlugInPage: String read GetPlugInPage write SetPluginPage;
+    property DataField: String read GetDataField write SetDataField;
+    property LiveConnect: Boolean read GetLiveConnect write SetLiveConnect;
+    property PlayOnLoad: Boolean read GetPlayOnLoad write SetPlayOnLoad;
+    property Loop: Boolean read GetLoop write SetLoop;
+    property FullMenu: Boolean read GetFullMenu write SetFullMenu;
+    property Quality: Integer read GetQuality write SetQuality;
+    property Scale: Integer read GetScale write SetScale;
+    property Mode: Integer read GetMode write SetMode;
+    property FlashVars: String read GetFlashVars write SetFlashVars;
+    property FlashVar[const VarName: String]: String read GetFlashVar write SetFlashVar;
+  end; ['External=bravelscript'];
+
+  IBRCtlImage = class(IBRControl)
+  public
+    function GetBundled: Boolean;
+    procedure SetBundled(Value: Boolean);
+    function GetStretch: Boolean;
+    procedure SetStretch(Value: Boolean);
+    function GetStretchMode: Integer;
+    procedure SetStretchMode(Value: Integer);
+    function GetPicture: String;
+    procedure SetPicture(const Value: String);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    property Bundled: Boolean read GetBundled write SetBundled;
+    property Stretch: Boolean read GetStretch write SetStretch;
+    property StretchMode: Integer read GetStretchMode write SetStretchMode;
+    property Picture: String read GetPicture write SetPicture;
+    property DataField: String read GetDataField write SetDataField;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+  end; ['External=bravelscript'];
+
+  { A label: its values through its accessors only. }
+  IBRCtlLabel = class(IBRControl)
+  public
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetWordWrap: Boolean;
+    procedure SetWordWrap(Value: Boolean);
+    function GetAlignment: Integer;
+    procedure SetAlignment(Value: Integer);
+    function GetTransparent: Boolean;
+    procedure SetTransparent(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+  end; ['External=bravelscript'];
+
+  IBRCtlListBox = class(IBRControl)
+  public
+    function GetItems: IBRStrings;
+    function GetMultiSelect: Boolean;
+    procedure SetMultiSelect(Value: Boolean);
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetDataField: String;
+    procedure SetDataField(const Value: String);
+    function GetSorted: Boolean;
+    procedure SetSorted(Value: Boolean);
+    property MultiSelect: Boolean read GetMultiSelect write SetMultiSelect;
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property DataField: String read GetDataField write SetDataField;
+    property Sorted: Boolean read GetSorted write SetSorted;
+    property Items: IBRStrings read GetItems;
+  end; ['External=bravelscript'];
+
+  IBRCtlProgressBar = class(IBRControl)
+  public
+    function GetMinPosition: Integer;
+    procedure SetMinPosition(Value: Integer);
+    function GetMaxPosition: Integer;
+    procedure SetMaxPosition(Value: Integer);
+    function GetPosition: Integer;
+    procedure SetPosition(Value: Integer);
+    property MinPosition: Integer read GetMinPosition write SetMinPosition;
+    property MaxPosition: Integer read GetMaxPosition write SetMaxPosition;
+    property Position: Integer read GetPosition write SetPosition;
+  end; ['External=bravelscript'];
+
+  IBRCtlRadioButton = class(IBRControl)
+  public
+    function GetTabOrder: Integer;
+    procedure SetTabOrder(Value: Integer);
+    function GetChecked: Boolean;
+    procedure SetChecked(Value: Boolean);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property TabOrder: Integer read GetTabOrder write SetTabOrder;
+    property Checked: Boolean read GetChecked write SetChecked;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+  end; ['External=bravelscript'];
+
+  IBRCtlSubForm = class(IBRControl)
+  public
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetForm: String;
+    procedure SetForm(const Value: String);
+    function GetFormBufferLimit: Integer;
+    procedure SetFormBufferLimit(Value: Integer);
+    function GetParameters: String;
+    procedure SetParameters(const Value: String);
+    function GetParamValue(const AParamName: String): String;
+    procedure SetParamValue(const AParamName, AParamValue: String);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property Form: String read GetForm write SetForm;
+    property FormBufferLimit: Integer read GetFormBufferLimit write SetFormBufferLimit;
+    property Parameters: String read GetParameters write SetParameters;
+  end; ['External=bravelscript'];
+
+  IBRCtlSubReport = class(IBRControl)
+  public
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    function GetReport: String;
+    procedure SetReport(const Value: String);
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property Report: String read GetReport write SetReport;
+  end; ['External=bravelscript'];
+
+  IBRCtlTimer = class(IBRControl)
+  public
+    function GetInterval: Integer;
+    procedure SetInterval(Value: Integer);
+    property Interval: Integer read GetInterval write SetInterval;
+  end; ['External=bravelscript'];
+
+  IBRDropDown = class(IBRControl)
+  public
+    function GetButton: IBRControl;
+    function GetContainer: IBRControl;
+    function GetIcon: IBRControlIcon;
+    function GetArrowIcon: IBRControlIcon;
+    function GetDown: Boolean;
+    procedure SetDown(Value: Boolean);
+    function GetFloating: Boolean;
+    procedure SetFloating(Value: Boolean);
+    function GetPopupPosition: Integer;
+    procedure SetPopupPosition(Value: Integer);
+    function GetPopupAlignment: Integer;
+    procedure SetPopupAlignment(Value: Integer);
+    function GetButtonStyle: Integer;
+    procedure SetButtonStyle(Value: Integer);
+    function GetDropOnMouseOver: Boolean;
+    procedure SetDropOnMouseOver(Value: Boolean);
+    function GetCanGrow: Integer;
+    procedure SetCanGrow(Value: Integer);
+    function GetCanShrink: Boolean;
+    procedure SetCanShrink(Value: Boolean);
+    property Down: Boolean read GetDown write SetDown;
+    property Floating: Boolean read GetFloating write SetFloating;
+    property PopupPosition: Integer read GetPopupPosition write SetPopupPosition;
+    property PopupAlignment: Integer read GetPopupAlignment write SetPopupAlignment;
+    property ButtonStyle: Integer read GetButtonStyle write SetButtonStyle;
+    property DropOnMouseOver: Boolean read GetDropOnMouseOver write SetDropOnMouseOver;
+    property CanGrow: Integer read GetCanGrow write SetCanGrow;
+    property CanShrink: Boolean read GetCanShrink write SetCanShrink;
+    property Button: IBRControl read GetButton;
+    property Container: IBRControl read GetContainer;
+    property Icon: IBRControlIcon read GetIcon;
+    property ArrowIcon: IBRControlIcon read GetArrowIcon;
   end; ['External=bravelscript'];
 
   { The base of script-driven custom controls: Self of their routines.
@@ -329,7 +892,7 @@ type
     sizes the control. A class hides inherited properties from the object
     inspector by naming them in its attribute, end; ['Hidden=Caption,Hint'];
     a published field followed by ['Hidden']; is kept but not shown. }
-  TBRCustomControl = class(IBRControl)
+  TBRCustomControl = class(IBRWidgetControl)
   public
     DisableMoving: Boolean;
     DisableSizing: Boolean;
@@ -352,6 +915,25 @@ procedure WriteToOutputPanel(const Text: String); ['External=bravelscript'];
 procedure RegisterWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterInternalWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterWidgetAction(const Caption, Method: String); ['External=bravelscript'];
+{ The output panel, as WriteToOutputPanel. }
+procedure OutputMessage(const S: String); ['External=bravelscript'];
+{ The first free name BaseName1, BaseName2, ... among the controls of the
+  design that holds Owner. }
+function UniqueName(Owner: IBRControl; const BaseName: String): String; ['External=bravelscript'];
+{ Thousandths of a millimetre in pixels at 96 per inch. }
+function MicsToPixels(Value: Integer): Integer; ['External=bravelscript'];
+{ Answer False for any place outside the open project's folder and the
+  installed packages' folders. }
+function FileExists(const FileName: String): Boolean; ['External=bravelscript'];
+function DirectoryExists(const Directory: String): Boolean; ['External=bravelscript'];
+function ChangeFileExt(const FileName, Extension: String): String; ['External=bravelscript'];
+{ Every occurrence replaced, case sensitive; with flags as they say. }
+function StringReplace(const S, OldPattern, NewPattern: String): String; overload; ['External=bravelscript'];
+function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String; overload;
+  ['External=bravelscript'];
+function ExtractFilePath(const FileName: String): String; ['External=bravelscript'];
+function ExtractFileName(const FileName: String): String; ['External=bravelscript'];
+function ExtractFileExt(const FileName: String): String; ['External=bravelscript'];
 
 implementation
 

@@ -413,6 +413,146 @@ TEST(TScriptEngine, ScriptsMakeListsIndexedByTheirDefaultProperty) {
   }
 }
 
+constexpr const char *ListFilesScript = R"(unit ListFiles;
+interface
+uses BravelScript, SysUtils;
+function Objects: String;
+function SaveAndLoad(const FileName: String): String;
+function NameParts(const FileName: String): String;
+implementation
+
+function Objects: String;
+var
+  L: IBRStrings;
+  Z: String;
+begin
+  L := TStringList.Create;
+  L.Capacity := 8;
+  L.AddObject('one', 10);
+  L.Add('two');
+  L.Add('gone');
+  L.Delete(2);
+  L.InsertObject(0, 'zero', 'z');
+  L.Objects[2] := 20;
+  L.Delimiter := ';';
+  L[2] := 'TWO';
+  L.Exchange(0, 1);
+  Z := L.Objects[1];
+  Result := L.DelimitedText + '|' + IntToStr(L.Objects[0]) + ',' + Z + ',' + IntToStr(L.Objects[2]) +
+    '|' + IntToStr(L.IndexOfObject(20)) + ',' + IntToStr(L.IndexOfObject(99)) + '|' + IntToStr(L.Capacity);
+  // The values' accessors are methods too.
+  L.SetCommaText('x,y');
+  L.SetCapacity(16);
+  Result := Result + '|' + IntToStr(L.GetCount) + L.GetTextStr + IntToStr(L.GetCapacity);
+end;
+
+function SaveAndLoad(const FileName: String): String;
+var
+  L, M: IBRStrings;
+begin
+  L := TStringList.Create;
+  L.Add('a=1');
+  L.Add('b=2');
+  L.SaveToFile(FileName);
+  M := TStringList.Create;
+  M.Add('old');
+  M.LoadFromFile(FileName);
+  Result := M.CommaText;
+end;
+
+function NameParts(const FileName: String): String;
+begin
+  Result := ExtractFilePath(FileName) + '|' + ExtractFileName(FileName) + '|' + ExtractFileExt(FileName) + '|' +
+    ChangeFileExt(FileName, '.bak') + '|' + IntToStr(MicsToPixels(2646));
+end;
+
+end.
+)";
+
+// Objects kept beside a string list's texts move with them; a write of an
+// entry leaves the delimiter alone. A list reads and writes files only
+// inside the folders scripts may reach: a name outside, a way out through
+// "..", or a link inside that leads outside are the script's errors.
+TEST(TScriptEngine, AStringListKeepsObjectsAndReachesOnlyTheFilesItMay) {
+  char name[] = "/tmp/bravel-scriptfiles-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(name);
+  // The folder and the file roots go whatever the test's end.
+  const std::shared_ptr<void> cleanup(nullptr, [folder](void *) {
+    SetScriptFileRoots(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  });
+  const std::filesystem::path project = folder / "Project", outside = folder / "Outside";
+  std::filesystem::create_directories(project);
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, project / "Away");
+  SetScriptFileRoots([project] { return std::vector<std::string>{project.string()}; });
+
+  TRun run;
+  run.Engine.SetGlobalObject("ScriptGlobalObject", std::make_shared<TListsGlobal>());
+  ASSERT_TRUE(run.Engine.LoadText("ListFiles", ListFilesScript)) << run.Messages();
+  TScriptValue value;
+  ASSERT_TRUE(run.Engine.Run("Objects", {}, &value)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "one;zero;TWO|10,z,20|2,-1|8|2x\r\ny\r\n16");
+
+  ASSERT_TRUE(run.Engine.Run("SaveAndLoad", {(project / "Lists" / ".." / "saved.txt").string()}, &value))
+      << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "a=1,b=2");
+  EXPECT_TRUE(std::filesystem::is_regular_file(project / "saved.txt"));
+  ASSERT_TRUE(run.Engine.Run("SaveAndLoad", {std::string("relative.txt")}, &value)) << run.Messages();
+  EXPECT_TRUE(std::filesystem::is_regular_file(project / "relative.txt")) << "relative to the project's folder";
+
+  const std::string refused[] = {(outside / "x.txt").string(), (project / ".." / "Outside" / "x.txt").string(),
+                                 (project / "Away" / "x.txt").string(), "/etc/hostname"};
+  for (const std::string &file : refused) {
+    SCOPED_TRACE(file);
+    run.Errors.clear();
+    EXPECT_FALSE(run.Engine.Run("SaveAndLoad", {file}));
+    ASSERT_EQ(run.Errors.size(), 1u);
+    EXPECT_NE(run.Errors[0].Message.find("Access denied: " + file), std::string::npos) << run.Errors[0].Message;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  // Without folders no file at all.
+  SetScriptFileRoots(nullptr);
+  run.Errors.clear();
+  EXPECT_FALSE(run.Engine.Run("SaveAndLoad", {(project / "saved.txt").string()}));
+
+  ASSERT_TRUE(run.Engine.Run("NameParts", {std::string("/p/q.r/name.tar.gz")}, &value)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "/p/q.r/|name.tar.gz|.gz|/p/q.r/name.tar.bak|10");
+  ASSERT_TRUE(run.Engine.Run("NameParts", {std::string("/p/q.r/plain")}, &value)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "/p/q.r/|plain||/p/q.r/plain.bak|10");
+}
+
+// The text functions of the scripts' global object, those of the run time
+// among them: each case is one expression of the script.
+TEST(TScriptEngine, TheGlobalTextFunctionsGiveTheirValues) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"StringReplace('a-b-c', '-', '+')", "a+b+c"},
+      {"StringReplace('a-b-c', '-', '+', [])", "a+b-c"},
+      {"StringReplace('A-a', 'a', 'x', [rfReplaceAll, rfIgnoreCase])", "x-x"},
+      {"UpperCase('ab') + LowerCase('CD') + Trim('  e ')", "ABcde"},
+      {"BoolToStr(SameText('Ab', 'aB'), True)", "True"},
+      {"IntToHex(255, 4) + IntToStr(StrToInt('12') + StrToIntDef('x', 3))", "00FF15"},
+      {"IntToStr(MicsToPixels(26458))", "100"},
+      {"ChangeFileExt('dir.d/file', '.txt')", "dir.d/file.txt"},
+  };
+  std::string text = "unit Texts;\ninterface\nuses BravelScript, SysUtils;\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": String;\n";
+  text += "implementation\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": String; begin Result := " + cases[i].first + "; end;\n";
+  text += "end.\n";
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Texts", text)) << run.Messages();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    TScriptValue value;
+    ASSERT_TRUE(run.Engine.Run("F" + std::to_string(i), {}, &value)) << run.Messages();
+    EXPECT_EQ(std::get<std::string>(value), cases[i].second);
+  }
+}
+
 // A sub-form's record made in a script keeps what the script put in it
 // and starts with the rest empty.
 TEST(TScriptEngine, ASubFormRecordKeepsItsFields) {

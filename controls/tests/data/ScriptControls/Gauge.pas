@@ -30,8 +30,8 @@ type
 procedure RegisterCustomControls;
 
 var
-  Count: Integer;
-  Part: IBRControl;
+  Count: Integer; Part: IBRControl; Knob: IBRCtlButton; List: IBRList; Choices: IBRCtlListBox; Drop: IBRDropDown;
+  ClientLeft, ClientTop, ClientWidth, ClientHeight: Integer;
 
 implementation
 
@@ -92,6 +92,72 @@ begin
     Part.ImageEffects.Clear;
     if Part.ImageEffects.GetEffect('GradientTransform') = nil then
       Caption := Caption + ', cleared';
+  end;
+  if (Name = 'Title') and (Title = 'members') then
+  begin
+    Tag := 'T1';
+    Hint := 'tip';
+    Hyperlink := 'http://example.test/';
+    SetHyperLinkTarget('_blank');
+    IsPopupPart := True;
+    HorizontalPlacement := hpCentre;
+    Caption := GetTag + '/' + Hint + '/' + Hyperlink + '/' + HyperlinkTarget + '/' + BoolToStr(IsPopupPart, True) + '/' +
+      IntToStr(HorizontalPlacement) + '/' + BoolToStr(Loading, True) + '/' + BoolToStr(Visible, True);
+  end;
+  if (Name = 'Title') and (Title = 'names') then
+  begin
+    SetPropertyValue('Layout', 'lFlow');
+    Caption := GetPropertyValue('Layout') + '/' + IntToStr(Layout);
+  end;
+  if (Name = 'Title') and (Title = 'badname') then
+    SetPropertyValue('Layout', 'lNowhere');
+  if (Name = 'Title') and (Title = 'children') then
+  begin
+    Part := CreateControl('TextLabel');
+    Part.Tag := 'made';
+    List := TList.Create;
+    GetChildList(List);
+    Caption := IntToStr(ChildCount) + '/' + IntToStr(List.Count) + '/' + IBRControl(List[List.Count - 1]).Tag + '/' +
+      Child[ChildCount - 1].Tag + '/' + UniqueName(Self, 'Gauge');
+  end;
+  if (Name = 'Title') and (Title = 'pastchildren') then
+    Caption := Child[ChildCount].Tag;
+  if (Name = 'Title') and (Title = 'hide') then
+    begin Visible := False; if Visible then Caption := 'shown' else Caption := 'hidden'; end;
+  if (Name = 'Title') and (Title = 'button') then
+  begin
+    Knob := IBRCtlButton(CreatePart('Button', 'Knob'));
+    Knob.TabOrder := 4;
+    Caption := IntToStr(Knob.TabOrder) + '/' + Knob.GetPropertyValue('TabOrder');
+  end;
+  if (Name = 'Title') and (Title = 'nocontrol') then
+    CreateControl('TNoSuchClass');
+  if (Name = 'Title') and (Copy(Title, 1, 5) = 'file:') then
+    Caption := BoolToStr(FileExists(Copy(Title, 6, 1000)), True) + '/' +
+      BoolToStr(DirectoryExists(ExtractFilePath(Copy(Title, 6, 1000))), True);
+  if (Name = 'Title') and (Title = 'items') then
+  begin
+    Choices := IBRCtlListBox(CreatePart('ListBox', 'Choices'));
+    Choices.Items.Add('red');
+    Choices.Items.CommaText := Choices.Items.CommaText + ',green,blue';
+    Choices.Items.Delete(0);
+    Caption := Choices.Items.Text;
+  end;
+  if (Name = 'Title') and (Title = 'dropdown') then
+  begin
+    Drop := IBRDropDown(CreatePart('DropDown', 'Drop'));
+    Drop.Icon.HorzMargin := 6;
+    Drop.Icon.SetPicture('star.png');
+    Drop.Button.Tag := 'the button';
+    SetDisableMoving(True);
+    Caption := IntToStr(Drop.Icon.GetHorzMargin) + '/' + Drop.Icon.Picture + '/' + Drop.Button.Tag + '/' +
+      BoolToStr(Drop.Container <> nil, True);
+    BorderStyle := bsSingle;
+    BorderSides := 1 + 2;
+    BorderWidth := 2 * 265;
+    GetClient(ClientLeft, ClientTop, ClientWidth, ClientHeight);
+    Caption := Caption + '/' + IntToStr(ClientLeft) + ',' + IntToStr(ClientTop) + ',' + IntToStr(Width - ClientWidth) +
+      ',' + IntToStr(Height - ClientHeight) + '/' + IntToStr(BorderWidth);
   end;
 end;
 

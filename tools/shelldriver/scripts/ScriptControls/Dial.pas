@@ -18,6 +18,8 @@ procedure RegisterCustomControls;
 
 implementation
 
+procedure Walk(Dial: IBRContainer); forward;
+
 procedure RegisterCustomControls;
 begin
   RegisterCustomControl('TDial');
@@ -39,12 +41,55 @@ begin
   WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape') + ', scheme colour ' +
     IntToStr(GetBravelIDE.GetCurrentColorScheme.GetPartColor(1, 0)));
   if ImageEffects.GetEffect('GradientTransform') = nil then WriteToOutputPanel('Dial gradient: none');
+  Walk(Self);
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
 begin
   if Name = 'Title' then
     raise Exception.Create('Dial broke');
+end;
+
+{ The project's items, the control's own values and the files a script
+  may reach, written to the output panel. }
+procedure Walk(Dial: IBRContainer);
+var
+  Project: IBRProject;
+  Item: IBRProjectItem;
+  I: Integer;
+  Line, Root: String;
+  Saved: IBRStrings;
+begin
+  Project := GetBravelIDE.GetCurrentProject;
+  Line := 'Walk:';
+  for I := 0 to Project.GetWebFormsCount - 1 do
+  begin
+    Item := Project.GetWebForm(I);
+    Line := Line + ' ' + Item.GetName + '(' + IntToStr(Item.GetItemKind) + ',' + BoolToStr(Item.HasBrowserCode, True) +
+      ',' + BoolToStr(Item.EditorIsOpen, True) + ')';
+  end;
+  for I := 0 to Project.GetModulesCount - 1 do
+    Line := Line + ' ' + Project.GetModule(I).GetName + '(' + IntToStr(Project.GetModule(I).GetItemKind) + ')';
+  OutputMessage(Line);
+  Dial.Tag := 'dial-tag';
+  Dial.SetPropertyValue('Layout', 'lFlow');
+  OutputMessage('Dial values: ' + Dial.GetTag + ', ' + Dial.GetPropertyValue('Layout') + ', ' + IntToStr(Dial.Layout) +
+    ', opacity ' + IntToStr(Dial.Opacity) + ', children ' + IntToStr(Dial.ChildCount));
+  Root := Project.Folders.RootFolder;
+  Saved := TStringList.Create;
+  Saved.Add('walked=' + Project.GetName);
+  Saved.SaveToFile(Root + '/walk.txt');
+  Saved.Clear;
+  Saved.LoadFromFile(Root + '/walk.txt');
+  OutputMessage('Dial files: ' + Saved.Values['walked'] + ', ' + BoolToStr(FileExists(Root + '/walk.txt'), True) + ', ' +
+    BoolToStr(FileExists('/etc/hostname'), True));
+  try
+    Saved.LoadFromFile('/etc/hostname');
+  except
+    OutputMessage('Dial refused /etc/hostname');
+  end;
+  GetBravelIDE.GetCurrentColorScheme.DrawButtonHighLight(0, nil, cState_HOT);
+  OutputMessage('Dial walked ' + StringReplace('a.b.c', '.', '/') + ' ' + ChangeFileExt(ExtractFileName(Root), '.x'));
 end;
 
 end.
