@@ -10,11 +10,15 @@
 #include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 
+#include <tuple>
+
 namespace bravel::controls {
 
 using component::TClassInfo;
 using component::TClassRegistry;
 using component::TComponent;
+using component::TPropertyInfo;
+using component::TPropertyKind;
 
 namespace {
 
@@ -62,6 +66,20 @@ int PlacedTop(const TBRControl &part, const TRect &inner) {
     break;
   }
   return part.TBRControl::Top();
+}
+
+constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
+
+// The window's and the header's placements, none by default; the
+// horizontal one is stored as "Horizontalplacement".
+void PublishPlacements(TClassInfo &cls) {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  AddProperty(cls, "Horizontalplacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
+              &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))
+      .HasDefault = true;
+  AddProperty(cls, "VerticalPlacement", TPropertyKind::pkEnum, &TBRControl::VerticalPlacement,
+              &TBRControl::SetVerticalPlacement, registry.FindEnum("TVerticalPlacement"))
+      .HasDefault = true;
 }
 
 } // namespace
@@ -160,6 +178,7 @@ void TInplaceContainer::SetDefaultThemedValues() {
 }
 
 void RegisterPopupWindowClasses() {
+  RegisterTextControlClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
   if (!registry.FindClass("PopupWindow")) {
     registry.Register<PopupButton>("PopupButton", registry.FindClass("TPartButton"), ControlFactory<PopupButton>());
@@ -167,9 +186,19 @@ void RegisterPopupWindowClasses() {
     TClassInfo &base =
         registry.Register<TPopupContainer>("TPopupContainer", registry.FindClass("TCompositeControl"), nullptr);
     TClassInfo &header = registry.Register<TInplaceHeader>("TInplaceHeader", &base, nullptr);
-    registry.Register<PopupHeader>("PopupHeader", &header, ControlFactory<PopupHeader>());
+    TClassInfo &publishedHeader = registry.Register<PopupHeader>("PopupHeader", &header, ControlFactory<PopupHeader>());
+    PublishPlacements(publishedHeader);
     TClassInfo &window = registry.Register<TInplacePopupWindow>("TInplacePopupWindow", &base, nullptr);
+    AddProperty(window, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
+    for (auto [name, get, set] : {std::tuple{"Visible", &TInplacePopupWindow::Visible, &TInplacePopupWindow::SetVisible},
+                                  std::tuple{"Enabled", &TInplacePopupWindow::Enabled, &TInplacePopupWindow::SetEnabled}}) {
+      TPropertyInfo &flag = AddProperty(window, name, TPropertyKind::pkBoolean, get, set);
+      flag.HasDefault = true;
+      flag.Default = 1;
+    }
+    PublishPlacements(window);
     PublishEvents<TInplacePopupWindow>(window, DOMEvents);
+    PublishEvents<TInplacePopupWindow>(window, KeyEvents);
     PublishEvents<TInplacePopupWindow>(window, PushEvents);
     PublishEvents<TInplacePopupWindow>(window, PrintEvents);
     registry.Register<PopupWindow>("PopupWindow", &window, ControlFactory<PopupWindow>());

@@ -56,6 +56,12 @@ public:
   // The window's caption is its header's.
   std::string GetCaption() const override;
   void SetCaption(const std::string &value) override;
+  // Whether the window shows and takes input at run time; the designer
+  // shows it either way.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) { FVisible = value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool value) { FEnabled = value; }
 
 protected:
   void ArrangeParts() override;
@@ -63,6 +69,7 @@ protected:
 private:
   TBRControl *FHeader = nullptr;
   TBRControl *FContent = nullptr;
+  bool FVisible = true, FEnabled = true;
 };
 class PopupWindow : public TInplacePopupWindow {
 public:
