@@ -340,6 +340,8 @@ procedure WriteToOutputPanel(const Text: String); ['External=bravelscript'];
 procedure RegisterWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterInternalWidget(const DisplayName: String); ['External=bravelscript'];
 procedure RegisterWidgetAction(const Caption, Method: String); ['External=bravelscript'];
+{ A package's widget names its native library in the package's Dll folder. }
+procedure RegisterWidgetDll(const LibraryName: String); ['External=bravelscript'];
 
 implementation
 

@@ -32,3 +32,4 @@ function WriteToOutputPanel(text) { _BrGlobal("WriteToOutputPanel", [text]); }
 function RegisterWidget(name) { _BrGlobal("RegisterWidget", [name]); }
 function RegisterInternalWidget(name) { _BrGlobal("RegisterInternalWidget", [name]); }
 function RegisterWidgetAction(caption, method) { _BrGlobal("RegisterWidgetAction", [caption, method]); }
+function RegisterWidgetDll(name) { _BrGlobal("RegisterWidgetDll", [name]); }
