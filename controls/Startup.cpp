@@ -121,6 +121,7 @@ TInspectorEdit::~TInspectorEdit() {
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   RegisterWebControlClasses();
+  HideProperties("TWebControl", {"Transparent", "SpecialBinding"});
   HideProperties("TWebSubDocument", {"Cursor"});
   RegisterPanelClasses();
   RegisterAdaptedControl();

@@ -82,7 +82,11 @@ TEST(ControlsStartup, RecordsCarryTheirStyleFlagsInRegistrationOrder) {
   }
   EXPECT_LT(position("Container"), position("AdaptedControl"));
   EXPECT_LT(position("TCustomDropDown"), position("DropDown"));
-  EXPECT_TRUE(IsPropertyHidden(*component::TClassRegistry::Instance().FindClass("TWebSubDocument"), "Cursor"));
+  const component::TClassRegistry &classes = component::TClassRegistry::Instance();
+  EXPECT_TRUE(IsPropertyHidden(*classes.FindClass("TWebSubDocument"), "Cursor"));
+  // A label's transparency is its colour.
+  EXPECT_TRUE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Transparent"));
+  EXPECT_FALSE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Color"));
   Finalize();
 }
 
