@@ -84,7 +84,30 @@ void PublishPlacements(TClassInfo &cls) {
 
 } // namespace
 
-TPopupContainer::TPopupContainer(TComponent *owner) : TCompositeControl(owner) {}
+bool TPopupContainerImageEffect::IsResizeable() const {
+  if (const auto *popup = dynamic_cast<const TPopupContainer *>(Control()))
+    return !popup->FixedSize();
+  return TPrettyContainerImageEffect::IsResizeable();
+}
+
+themes::raster::TRect TPopupContainerImageEffect::GetClientMargins() const {
+  return IsResizeable() ? GetEffectMargins() : themes::raster::TRect{};
+}
+
+bool TPopupContainerImageEffect::UsesClientMargins() const {
+  const themes::raster::TRect m = GetClientMargins();
+  return m.Left > 0 || m.Top > 0 || m.Right > 0 || m.Bottom > 0;
+}
+
+void TPopupContainerImageEffect::FollowControl() {
+  TPrettyContainerImageEffect::FollowControl();
+  if (dynamic_cast<const TPopupContainer *>(Control()))
+    SetResizeable(IsResizeable());
+}
+
+// An effect the base made while it was being built goes: the next one is
+// the popup container's.
+TPopupContainer::TPopupContainer(TComponent *owner) : TCompositeControl(owner) { FreeImageEffect(); }
 
 void TPopupContainer::SetDefaultThemedValues() {
   TCompositeControl::SetDefaultThemedValues();
@@ -179,6 +202,7 @@ void TInplaceContainer::SetDefaultThemedValues() {
 
 void RegisterPopupWindowClasses() {
   RegisterTextControlClasses();
+  RegisterEffectClass<TPopupContainerImageEffect>("TPopupContainerImageEffect", "TPrettyContainerImageEffect");
   TClassRegistry &registry = TClassRegistry::Instance();
   if (!registry.FindClass("PopupWindow")) {
     registry.Register<PopupButton>("PopupButton", registry.FindClass("TPartButton"), ControlFactory<PopupButton>());

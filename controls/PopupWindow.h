@@ -10,12 +10,26 @@
 
 namespace bravel::controls {
 
+// The header's and the window's effect: resizeable unless its popup
+// container keeps a fixed size; the margins its transforms produce reach
+// beyond the control only while it is resizeable.
+class TPopupContainerImageEffect : public TPrettyContainerImageEffect {
+public:
+  using TPrettyContainerImageEffect::TPrettyContainerImageEffect;
+  bool IsResizeable() const;
+  themes::raster::TRect GetClientMargins() const override;
+  // Whether any of those margins is above 0.
+  bool UsesClientMargins() const;
+  void FollowControl() override;
+};
+
 // The common base of the header and the window: no run-time states.
 class TPopupContainer : public TCompositeControl {
 public:
   explicit TPopupContainer(component::TComponent *owner);
   bool FixedSize() const { return FFixedSize; }
   std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  TBRControlImageEffect *CreateImageEffect() override { return new TPopupContainerImageEffect(this); }
   void SetDefaultThemedValues() override;
 
 protected:

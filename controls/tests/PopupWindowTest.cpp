@@ -76,6 +76,24 @@ TEST(TInplacePopupWindow, TheWindowIsOfferedAndItsPartsWriteNoSetupLine) {
                                "HorizontalPlacement"));
 }
 
+// The window and its header draw with the popup container's effect, which
+// is resizeable while the container's size is not fixed.
+TEST(TInplacePopupWindow, TheWindowAndItsHeaderTakeThePopupContainersResizeableEffect) {
+  test::TDesign d;
+  TInplacePopupWindow &window = NewWindow(d);
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TPopupContainerImageEffect"), nullptr);
+  for (TPopupContainer *popup : {static_cast<TPopupContainer *>(&window), static_cast<TPopupContainer *>(window.Header())}) {
+    SCOPED_TRACE(popup->Name());
+    ASSERT_FALSE(popup->FixedSize());
+    auto *effect = dynamic_cast<TPopupContainerImageEffect *>(popup->GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->IsResizeable());
+    effect->FollowControl();
+    EXPECT_TRUE(effect->themes::effects::TImageEffect::IsResizeable()) << "the stored flag follows";
+    EXPECT_FALSE(effect->UsesClientMargins()) << "no transforms, no margins";
+  }
+}
+
 // The window publishes its look, its hint, its placements (the horizontal
 // one under the name "Horizontalplacement") and its keyboard events; the
 // header its placements.
