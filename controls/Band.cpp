@@ -111,9 +111,12 @@ void TWebBand::ColorChanged() {
 
 std::vector<std::string> TWebBand::HiddenProperties(bool inReport) const {
   std::vector<std::string> hidden;
-  if (FBandType == btPageHeader || FBandType == btPageFooter)
+  // The kind without its top bit chooses the first list; group headers and
+  // kinds past the document footer hide nothing of it.
+  const TBandType kind = FBandType % 128;
+  if (kind == btPageHeader || kind == btPageFooter)
     hidden = {"ForceNewPage", "CanGrow", "CanShrink", "KeepTogether", "RepeatBand", "NewRowOrColumn"};
-  else if (!(FBandType >= btGroupHeader9 && FBandType <= btGroupHeader0))
+  else if (!(kind >= btGroupHeader9 && kind <= btGroupHeader0) && kind <= btDocumentFooter)
     hidden = {"RepeatBand"};
   if (inReport || !IsDocumentHeaderOrFooter())
     hidden.push_back("NavigationBar");
@@ -250,6 +253,16 @@ void RegisterBandClasses() {
                               "Name", "Width", "BackgndImage", "Align", "Cursor", "HorizontalPlacement",
                               "VerticalPlacement", "akTop", "akBottom", "Opacity", "BorderColor", "BorderStyle",
                               "BorderSides", "BorderWidth"});
+  // What a band hides depends on its kind and on whether it lies on a report.
+  SetPropertyFilter("TWebBand", [](const TBRControl &control, std::string_view name) {
+    const auto *band = dynamic_cast<const TWebBand *>(&control);
+    if (!band)
+      return false;
+    for (const std::string &hidden : band->HiddenProperties(foundation::IsReportControl(band)))
+      if (rtl::SameText(hidden, name))
+        return true;
+    return false;
+  });
   WebControlFactory().RegisterControl(published, &WebBandObject, false, false, 0);
 }
 

@@ -311,7 +311,7 @@ void RegisterContainerSetClasses() {
       {"ContainerSet", &SetObject}, {"ContainerSetRibbon", &RibbonObject}, {"ContainerSetPage", panelNode}};
   for (const auto &[name, node] : entries)
     if (const TClassInfo *cls = registry.FindClass(name); cls && !factory.FindByClass(*cls))
-      factory.RegisterControl(*cls, node, std::string(name) == "ContainerSet", false, dkForms);
+      factory.RegisterControl(*cls, node, true, false, dkForms);
   HideProperties("ContainerSet", {"Layout"});
   HideProperties("ContainerSetPage", {"CanGrow", "CanShrink", "HorizontalPlacement", "Hyperlink", "Layout",
                                       "ShrinkOnHide", "VerticalPlacement", "Width", "Height", "Left", "Top"});

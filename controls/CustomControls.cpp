@@ -41,7 +41,7 @@ public:
   TMemberKind MemberKind(const std::string &name) const override {
     for (const char *method : {"RegisterCustomControl", "RegisterCustomDesignControl", "WriteToOutputPanel",
                                "GetBravelIDE", "TList", "TStringList", "RegisterWidget", "RegisterInternalWidget",
-                               "RegisterWidgetAction", "FileExists", "DirectoryExists"})
+                               "RegisterWidgetAction", "FileExists", "DirectoryExists", "RegisterWidgetDll"})
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
@@ -73,6 +73,8 @@ public:
         FManager.OnOutput(*text);
     } else if (rtl::SameText(name, "RegisterWidget") || rtl::SameText(name, "RegisterInternalWidget")) {
       FManager.RegisterWidget(*text, rtl::SameText(name, "RegisterWidget"));
+    } else if (rtl::SameText(name, "RegisterWidgetDll")) {
+      FManager.RegisterWidgetDll(*text);
     } else if (rtl::SameText(name, "RegisterWidgetAction")) {
       const auto *method = arguments.size() > 1 ? std::get_if<std::string>(&arguments[1]) : nullptr;
       if (method)
@@ -203,6 +205,28 @@ bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
 
 std::string TCustomControlInfo::GetDisplayName() const {
   return !DisplayName.empty() || !ControlClass ? DisplayName : ControlClass->Name();
+}
+
+std::vector<std::string> TCustomControlInfo::IconFiles(const std::string &packageFolder) const {
+  namespace fs = std::filesystem;
+  const fs::path script(ScriptFile);
+  std::vector<std::string> files;
+  if (!packageFolder.empty())
+    files.push_back((fs::path(packageFolder) / "Icons" / script.filename().replace_extension(".ico")).string());
+  if (!script.is_absolute())
+    return files;
+  if (packageFolder.empty())
+    files.push_back(fs::path(script).replace_extension(".ico").string());
+  files.push_back(fs::path(script).replace_extension(".png").string());
+  return files;
+}
+
+std::string TCustomControlInfo::FindIconFile(const std::string &packageFolder) const {
+  std::error_code error;
+  for (const std::string &file : IconFiles(packageFolder))
+    if (std::filesystem::is_regular_file(file, error))
+      return file;
+  return {};
 }
 
 struct TCustomControlsManager::TScripter {
@@ -474,6 +498,35 @@ void TCustomControlsManager::RegisterWidgetAction(const std::string &caption, co
   info->ActionMethods.push_back(method);
 }
 
+bool TCustomControlsManager::RegisterWidgetDll(const std::string &libraryName) {
+  TCustomControlInfo *info = RegistrationOf(FCurrentFile);
+  if (!info || !DerivesFrom(*info->ControlClass, "TWidgetControl"))
+    return false;
+  const auto refuse = [&](const std::string &why) {
+    if (OnOutput)
+      OnOutput("[" + BaseName(info->ScriptFile) + "] RegisterWidgetDll('" + libraryName + "'): " + why);
+    return false;
+  };
+  const fs::path name(libraryName);
+  if (libraryName.empty() || name.has_parent_path() || libraryName.find('\\') != std::string::npos ||
+      libraryName == "." || libraryName == "..")
+    return refuse("the name of a library file is expected, without a folder");
+  const std::string package = info->PackageID.empty() || !PackageFolder ? std::string() : PackageFolder(info->PackageID);
+  if (package.empty())
+    return refuse("only a widget of a package installed in the project loads a library, from the package's Dll folder");
+  const fs::path folder = fs::path(package) / "Dll", file = folder / name;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error))
+    return false;
+  // A link may not lead the library out of the package's folder.
+  const fs::path real = fs::weakly_canonical(file, error), inside = fs::weakly_canonical(folder, error);
+  const auto [end, at] = std::mismatch(inside.begin(), inside.end(), real.begin(), real.end());
+  if (error || end != inside.end())
+    return refuse("the library lies outside the package's Dll folder");
+  info->DriverLibrary = file.string();
+  return true;
+}
+
 std::vector<std::string> TCustomControlsManager::GetActionNames(const TBRCustomControl &control) const {
   const TClassInfo *cls = control.ClassInfo();
   const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
@@ -521,6 +574,7 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
   info->DisplayName.clear();
   info->ActionCaptions.clear();
   info->ActionMethods.clear();
+  info->DriverLibrary.clear();
   // Only the registration's engine is made again here: the placed
   // controls keep theirs until the new code compiles.
   ReleaseScripterOf(file, nullptr);
@@ -547,6 +601,7 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
     info->DisplayName = before.DisplayName;
     info->ActionCaptions = before.ActionCaptions;
     info->ActionMethods = before.ActionMethods;
+    info->DriverLibrary = before.DriverLibrary;
   }
   // The placed controls of the widget run the new code, each in an engine
   // of its own again (each compile may serve pending actions too).

@@ -58,8 +58,19 @@ struct TCustomControlInfo {
   std::vector<std::string> ActionMethods;
   // The widget code whose Register routine last ran (empty: none yet).
   std::string RegisteredCode;
+  // The native library a widget of a package named (RegisterWidgetDll):
+  // its full path inside the package's "Dll" folder; empty: none.
+  std::string DriverLibrary;
   // The display name, else the class name.
   std::string GetDisplayName() const;
+  // The files that may hold the class's icon, in the order they are tried:
+  // with the folder of its package (installed in the open project; empty
+  // otherwise) the script's name with ".ico" in that folder's "Icons",
+  // else the script file with ".ico"; then the script file with ".png". A
+  // widget (no script path of its own) has only its package's.
+  std::vector<std::string> IconFiles(const std::string &packageFolder) const;
+  // The first of them that exists; empty when none does.
+  std::string FindIconFile(const std::string &packageFolder) const;
 };
 
 // The widget designs the manager reads: the stored design (XML) of a
@@ -82,6 +93,10 @@ public:
   // The root of the automation interface scripts reach through
   // GetBravelIDE; nil without one.
   std::function<std::shared_ptr<script::TScriptObject>()> RootObject;
+  // The folder of the package of that identifier installed in the open
+  // project; empty without a project or such a package. The program
+  // installs it.
+  std::function<std::string(const std::string &packageID)> PackageFolder;
   void SetDesignReader(TWidgetDesignReader reader) { FDesignReader = std::move(reader); }
   void SetCodeReader(TWidgetCodeReader reader) { FCodeReader = std::move(reader); }
 
@@ -107,6 +122,12 @@ public:
   // named by a folder's script goes to the class it registered last.
   void RegisterWidget(const std::string &displayName, bool offered);
   void RegisterWidgetAction(const std::string &caption, const std::string &method);
+  // The widget's native library: the file of that name in the "Dll"
+  // folder of the widget's package, installed in the open project, when
+  // it exists there. A library is never taken from elsewhere (a project's
+  // own widget, a name with a folder, a link leading out): that is
+  // reported. True when the widget took the library.
+  bool RegisterWidgetDll(const std::string &libraryName);
   // The captions of the actions the control's class registered (none for
   // a class without a registration).
   std::vector<std::string> GetActionNames(const TBRCustomControl &control) const;

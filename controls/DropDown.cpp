@@ -17,6 +17,8 @@ namespace {
 const TDFMObjectClass DropDownObject = DFMObjectClass<TDropDownObject>("TDropDownObject");
 const TDFMObjectClass DropContainerObject = DFMObjectClass<TDropContainerObject>("TDropContainerObject");
 const TDFMObjectClass DropButtonObject = DFMObjectClass<TPartButtonObject>("TDropButtonObject");
+// The drop-down base writes no setup line of its own.
+const TDFMObjectClass CompositeControlObject = DFMObjectClass<TDFMObject>("TCompositeControlObject");
 constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
 constexpr const char *DropEvents[] = {"OnAfterDrop", "OnCloseUp", "OnBeforeDrop"};
 
@@ -437,6 +439,7 @@ void RegisterDropDownClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   const auto registerEntries = [&registry] {
     TWebControlFactory &factory = WebControlFactory();
+    factory.RegisterControl(*registry.FindClass("TCustomDropDown"), &CompositeControlObject, true, false, dkForms);
     factory.RegisterControl(*registry.FindClass("DropDown"), &DropDownObject, true, false, dkForms);
     factory.RegisterControl(*registry.FindClass("DropContainer"), &DropContainerObject, true, false, dkForms);
     factory.RegisterControl(*registry.FindClass("DropButton"), &DropButtonObject, false, false, dkForms);

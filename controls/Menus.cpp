@@ -2,6 +2,7 @@
 #include "controls/Menus.h"
 
 #include "controls/ColorTexts.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
@@ -42,7 +43,13 @@ TWebPopupContainer::TWebPopupContainer(TComponent *owner)
     : TWebPopupContainer(owner, {"DropButton", "DropButton", "DropContainer", "DropContainer", "SplitButton",
                                  "SplitButton"}) {}
 
-TWebPopupContainer::TWebPopupContainer(TComponent *owner, const TPartClasses &parts) : TWebDropDown(owner, parts) {}
+// The drop-down made its own effect while it was being built; it goes, so
+// that the next one is the popup container's.
+TWebPopupContainer::TWebPopupContainer(TComponent *owner, const TPartClasses &parts) : TWebDropDown(owner, parts) {
+  FreeImageEffect();
+}
+
+TBRControlImageEffect *TWebPopupContainer::CreateImageEffect() { return new TBRControlImageEffect(this); }
 
 PopupContainer::PopupContainer(TComponent *owner)
     : TWebPopupContainer(owner, {"DropButton", "PopupButton", "DropContainer", "PopupDropContainer", "SplitButton",
@@ -412,6 +419,20 @@ void SubMenuButton::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &wi
   MeasureEntry(*this, adjustWidth, adjustHeight, width, height);
 }
 
+std::vector<std::string> SubMenuButton::GetRuntimeStates() const {
+  std::vector<std::string> states = TWebDropButton::GetRuntimeStates();
+  if (std::find(states.begin(), states.end(), std::string()) == states.end())
+    states.insert(states.begin(), std::string());
+  states.push_back("Dropped");
+  return states;
+}
+
+std::vector<std::string> SplitMenuButton::GetRuntimeStates() const {
+  std::vector<std::string> states = TWebSplitButton::GetRuntimeStates();
+  states.push_back("Dropped");
+  return states;
+}
+
 void SubMenuButton::SetDefaultThemedValues() {
   TWebDropButton::SetDefaultThemedValues();
   Padding()->SetLeft(2);
@@ -467,16 +488,20 @@ void RegisterMenuClasses() {
     const TWebControlInfo *info = cls ? factory.FindByClass(*cls) : nullptr;
     return info ? info->EmitterClass : nullptr;
   };
-  const std::pair<const char *, const TDFMObjectClass *> entries[] = {
-      {"PopupContainer", nodeOf("DropDown")},  {"SubMenuBar", &MenuContainerObject},
-      {"MenuBar", &MenuContainerObject},       {"Menu", nodeOf("DropDown")},
-      {"SubMenu", nodeOf("DropDown")},         {"MenuItem", &MenuItemObject},
-      {"MenuSeparator", nodeOf("Rectangle")},  {"SubMenuButton", nodeOf("DropButton")},
-      {"SplitMenuButton", nodeOf("SplitButton")}};
-  for (const auto &[name, node] : entries)
-    if (const TClassInfo *cls = registry.FindClass(name); cls && !factory.FindByClass(*cls))
-      factory.RegisterControl(*cls, node, std::string(name) != "SubMenuButton" && std::string(name) != "SplitMenuButton",
-                              false, dkForms);
+  // The bars inside drop-downs and the drop-downs' parts are not listed in
+  // the style manager.
+  const struct {
+    const char *Name;
+    const TDFMObjectClass *Node;
+    bool Listed;
+  } entries[] = {{"PopupContainer", nodeOf("DropDown"), true},      {"MenuBar", &MenuContainerObject, true},
+                 {"SubMenuBar", &MenuContainerObject, false},       {"Menu", nodeOf("DropDown"), true},
+                 {"SubMenu", nodeOf("DropDown"), true},             {"SubMenuButton", nodeOf("DropButton"), false},
+                 {"SplitMenuButton", nodeOf("SplitButton"), false}, {"MenuItem", &MenuItemObject, true},
+                 {"MenuSeparator", nodeOf("Rectangle"), true}};
+  for (const auto &entry : entries)
+    if (const TClassInfo *cls = registry.FindClass(entry.Name); cls && !factory.FindByClass(*cls))
+      factory.RegisterControl(*cls, entry.Node, entry.Listed, false, dkForms);
   HideProperties("PopupContainer", {"Floating"});
   HideProperties("MenuItem", {"Default", "Down", "GroupIndex"});
   for (const char *bar : {"TWebSubMenuBar", "SubMenuBar", "MenuBar"})

@@ -14,6 +14,10 @@ namespace bravel::controls {
 class TWebPopupContainer : public TWebDropDown {
 public:
   explicit TWebPopupContainer(component::TComponent *owner);
+  // The plain control effect, not the drop-down's joint outline; the drop
+  // container's rectangle is not widened by the control's border.
+  TBRControlImageEffect *CreateImageEffect() override;
+  bool DropRectIncludesBorder() const override { return false; }
 
 protected:
   TWebPopupContainer(component::TComponent *owner, const TPartClasses &parts);
@@ -80,6 +84,7 @@ public:
 class TWebMenuItem : public TWebButton {
 public:
   explicit TWebMenuItem(component::TComponent *owner);
+  TAlignment GetDefaultAlignment() const override { return TAlignment::taLeftJustify; }
   void SetDefaultThemedValues() override;
   // An auto-sizing item takes its caption's extent in its font (pixels),
   // its padding, the room of an icon beside, above or below the caption,
@@ -126,11 +131,14 @@ public:
   using TWebMenuSeparator::TWebMenuSeparator;
 };
 // The button and the split-button parts of a menu or sub-menu; they show
-// their owner's state.
+// their owner's state, and have a button's states and "Dropped".
 class SubMenuButton : public TWebDropButton {
 public:
   using TWebDropButton::TWebDropButton;
   bool FollowsOwnerState() const override { return true; }
+  TAlignment GetDefaultAlignment() const override { return TAlignment::taLeftJustify; }
+  // The normal state (empty name) first.
+  std::vector<std::string> GetRuntimeStates() const override;
   void SetDefaultThemedValues() override;
   // Auto-sizing, it takes its caption's and icon's extent as a menu item.
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
@@ -139,6 +147,7 @@ class SplitMenuButton : public TWebSplitButton {
 public:
   using TWebSplitButton::TWebSplitButton;
   bool FollowsOwnerState() const override { return true; }
+  std::vector<std::string> GetRuntimeStates() const override;
 };
 
 // A menu bar's or sub-menu bar's node: Name.Setup<Class>Attrs(CanGrow,

@@ -27,7 +27,7 @@ void RegisterPageBreakClasses() {
     registry.Register<PageBreak>("PageBreak", &base, ControlFactory<PageBreak>());
   }
   if (const TClassInfo *cls = registry.FindClass("PageBreak"); cls && !WebControlFactory().FindByClass(*cls))
-    WebControlFactory().RegisterControl(*cls, nullptr, false, false, dkReports);
+    WebControlFactory().RegisterControl(*cls, nullptr, true, false, dkReports);
   HideProperties("PageBreak", {"Cursor", "Width", "Height", "Left"});
 }
 

@@ -10,11 +10,15 @@
 #include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 
+#include <tuple>
+
 namespace bravel::controls {
 
 using component::TClassInfo;
 using component::TClassRegistry;
 using component::TComponent;
+using component::TPropertyInfo;
+using component::TPropertyKind;
 
 namespace {
 
@@ -64,9 +68,46 @@ int PlacedTop(const TBRControl &part, const TRect &inner) {
   return part.TBRControl::Top();
 }
 
+constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
+
+// The window's and the header's placements, none by default; the
+// horizontal one is stored as "Horizontalplacement".
+void PublishPlacements(TClassInfo &cls) {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  AddProperty(cls, "Horizontalplacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
+              &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))
+      .HasDefault = true;
+  AddProperty(cls, "VerticalPlacement", TPropertyKind::pkEnum, &TBRControl::VerticalPlacement,
+              &TBRControl::SetVerticalPlacement, registry.FindEnum("TVerticalPlacement"))
+      .HasDefault = true;
+}
+
 } // namespace
 
-TPopupContainer::TPopupContainer(TComponent *owner) : TCompositeControl(owner) {}
+bool TPopupContainerImageEffect::IsResizeable() const {
+  if (const auto *popup = dynamic_cast<const TPopupContainer *>(Control()))
+    return !popup->FixedSize();
+  return TPrettyContainerImageEffect::IsResizeable();
+}
+
+themes::raster::TRect TPopupContainerImageEffect::GetClientMargins() const {
+  return IsResizeable() ? GetEffectMargins() : themes::raster::TRect{};
+}
+
+bool TPopupContainerImageEffect::UsesClientMargins() const {
+  const themes::raster::TRect m = GetClientMargins();
+  return m.Left > 0 || m.Top > 0 || m.Right > 0 || m.Bottom > 0;
+}
+
+void TPopupContainerImageEffect::FollowControl() {
+  TPrettyContainerImageEffect::FollowControl();
+  if (dynamic_cast<const TPopupContainer *>(Control()))
+    SetResizeable(IsResizeable());
+}
+
+// An effect the base made while it was being built goes: the next one is
+// the popup container's.
+TPopupContainer::TPopupContainer(TComponent *owner) : TCompositeControl(owner) { FreeImageEffect(); }
 
 void TPopupContainer::SetDefaultThemedValues() {
   TCompositeControl::SetDefaultThemedValues();
@@ -160,6 +201,8 @@ void TInplaceContainer::SetDefaultThemedValues() {
 }
 
 void RegisterPopupWindowClasses() {
+  RegisterTextControlClasses();
+  RegisterEffectClass<TPopupContainerImageEffect>("TPopupContainerImageEffect", "TPrettyContainerImageEffect");
   TClassRegistry &registry = TClassRegistry::Instance();
   if (!registry.FindClass("PopupWindow")) {
     registry.Register<PopupButton>("PopupButton", registry.FindClass("TPartButton"), ControlFactory<PopupButton>());
@@ -167,9 +210,19 @@ void RegisterPopupWindowClasses() {
     TClassInfo &base =
         registry.Register<TPopupContainer>("TPopupContainer", registry.FindClass("TCompositeControl"), nullptr);
     TClassInfo &header = registry.Register<TInplaceHeader>("TInplaceHeader", &base, nullptr);
-    registry.Register<PopupHeader>("PopupHeader", &header, ControlFactory<PopupHeader>());
+    TClassInfo &publishedHeader = registry.Register<PopupHeader>("PopupHeader", &header, ControlFactory<PopupHeader>());
+    PublishPlacements(publishedHeader);
     TClassInfo &window = registry.Register<TInplacePopupWindow>("TInplacePopupWindow", &base, nullptr);
+    AddProperty(window, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
+    for (auto [name, get, set] : {std::tuple{"Visible", &TInplacePopupWindow::Visible, &TInplacePopupWindow::SetVisible},
+                                  std::tuple{"Enabled", &TInplacePopupWindow::Enabled, &TInplacePopupWindow::SetEnabled}}) {
+      TPropertyInfo &flag = AddProperty(window, name, TPropertyKind::pkBoolean, get, set);
+      flag.HasDefault = true;
+      flag.Default = 1;
+    }
+    PublishPlacements(window);
     PublishEvents<TInplacePopupWindow>(window, DOMEvents);
+    PublishEvents<TInplacePopupWindow>(window, KeyEvents);
     PublishEvents<TInplacePopupWindow>(window, PushEvents);
     PublishEvents<TInplacePopupWindow>(window, PrintEvents);
     registry.Register<PopupWindow>("PopupWindow", &window, ControlFactory<PopupWindow>());

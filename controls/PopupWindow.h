@@ -10,12 +10,26 @@
 
 namespace bravel::controls {
 
+// The header's and the window's effect: resizeable unless its popup
+// container keeps a fixed size; the margins its transforms produce reach
+// beyond the control only while it is resizeable.
+class TPopupContainerImageEffect : public TPrettyContainerImageEffect {
+public:
+  using TPrettyContainerImageEffect::TPrettyContainerImageEffect;
+  bool IsResizeable() const;
+  themes::raster::TRect GetClientMargins() const override;
+  // Whether any of those margins is above 0.
+  bool UsesClientMargins() const;
+  void FollowControl() override;
+};
+
 // The common base of the header and the window: no run-time states.
 class TPopupContainer : public TCompositeControl {
 public:
   explicit TPopupContainer(component::TComponent *owner);
   bool FixedSize() const { return FFixedSize; }
   std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  TBRControlImageEffect *CreateImageEffect() override { return new TPopupContainerImageEffect(this); }
   void SetDefaultThemedValues() override;
 
 protected:
@@ -56,6 +70,12 @@ public:
   // The window's caption is its header's.
   std::string GetCaption() const override;
   void SetCaption(const std::string &value) override;
+  // Whether the window shows and takes input at run time; the designer
+  // shows it either way.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) { FVisible = value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool value) { FEnabled = value; }
 
 protected:
   void ArrangeParts() override;
@@ -63,6 +83,7 @@ protected:
 private:
   TBRControl *FHeader = nullptr;
   TBRControl *FContent = nullptr;
+  bool FVisible = true, FEnabled = true;
 };
 class PopupWindow : public TInplacePopupWindow {
 public:

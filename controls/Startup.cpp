@@ -72,6 +72,11 @@ std::vector<std::pair<std::string, std::vector<std::string>>> &UnitFilters() {
   return filters;
 }
 
+std::vector<std::pair<std::string, TPropertyFilter>> &FilterFunctions() {
+  static std::vector<std::pair<std::string, TPropertyFilter>> filters;
+  return filters;
+}
+
 TInspectorEditHooks &EditHooks() {
   static TInspectorEditHooks hooks;
   return hooks;
@@ -116,8 +121,10 @@ TInspectorEdit::~TInspectorEdit() {
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   RegisterWebControlClasses();
-  RegisterAdaptedControl();
+  HideProperties("TWebControl", {"Transparent", "SpecialBinding"});
+  HideProperties("TWebSubDocument", {"Cursor"});
   RegisterPanelClasses();
+  RegisterAdaptedControl();
   RegisterCustomPanelClass();
   RegisterCompositeShapeClasses();
   RegisterButtonClasses();
@@ -170,9 +177,33 @@ bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
   return Inherits(cls, "TBRControl") && Holds(ControlHidden, name);
 }
 
+void SetPropertyFilter(const std::string &className, TPropertyFilter filter) {
+  for (auto &[cls, function] : FilterFunctions())
+    if (rtl::SameText(cls, className)) {
+      function = std::move(filter);
+      return;
+    }
+  FilterFunctions().emplace_back(className, std::move(filter));
+}
+
+bool IsPropertyHidden(const component::TPersistent &object, std::string_view name) {
+  const component::TClassInfo *cls = object.ClassInfo();
+  if (!cls)
+    return false;
+  if (IsPropertyHidden(*cls, name))
+    return true;
+  const auto *control = dynamic_cast<const TBRControl *>(&object);
+  if (!control)
+    return false;
+  for (const auto &[className, filter] : FilterFunctions())
+    if (filter && Inherits(*cls, className.c_str()) && filter(*control, name))
+      return true;
+  return false;
+}
+
 const component::TPropertyInfo *FindPublishedProperty(const TBRControl &control, std::string_view name) {
   const component::TClassInfo *cls = control.ClassInfo();
-  if (!cls || IsPropertyHidden(*cls, name))
+  if (!cls || IsPropertyHidden(control, name))
     return nullptr;
   return cls->FindProperty(name);
 }

@@ -29,10 +29,19 @@ void Finalize();
 // True when the object inspector hides the property of this name for the
 // class (TBRControl and its descendants, TBRSplitter and its descendants).
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name);
+// True when the inspector hides the property of this object: hidden for its
+// class, or, for a control, hidden by a filter function of its class or of
+// an ancestor class.
+bool IsPropertyHidden(const component::TPersistent &object, std::string_view name);
 // Hides the named properties from the object inspector for the class of
 // that name and its descendants (a control unit's property filter, made at
 // its registration). Main thread.
 void HideProperties(const std::string &className, std::vector<std::string> names);
+// A filter function decides per control: true hides the named property.
+// One per class name (a later one replaces it); it applies to the class and
+// its descendants. Main thread.
+using TPropertyFilter = std::function<bool(const TBRControl &control, std::string_view name)>;
+void SetPropertyFilter(const std::string &className, TPropertyFilter filter);
 
 // The published property of the control's class by name; nullptr when the
 // class has none or the inspector hides it.

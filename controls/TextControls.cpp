@@ -571,6 +571,10 @@ void RegisterTextControlClasses() {
   HideProperties("TextEdit", {"Lines", "RichTextFormat"});
   HideProperties("TWebLabel", {"WantReturns"});
   HideProperties("TextLabel", {"RichTextFormat", "IsHyperlink"});
+  // Only a check box on a report wraps its caption.
+  SetPropertyFilter("TWebCheckBox", [](const TBRControl &control, std::string_view name) {
+    return rtl::SameText(name, "WordWrap") && !foundation::IsReportControl(&control);
+  });
   WebControlFactory().RegisterControl(textEdit, &EditObject, true, false, dkForms);
   WebControlFactory().RegisterControl(maskEdit, &EditObject, true, false, dkForms);
   WebControlFactory().RegisterControl(textLabel, &LabelObject, true, false, dkForms | dkReports);

@@ -432,11 +432,30 @@ bool LoadCustomControlIcon(const std::string &className, QPixmap &icon16) {
   return info && LoadPackageIcons(info->PackageID, &icon16, nullptr);
 }
 
+bool LoadControlIcon(const controls::TCustomControlInfo &info, QPixmap &icon16) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  const project::TPackage *package =
+      project && !info.PackageID.empty() ? project->Packages().FindPackage(info.PackageID) : nullptr;
+  const std::string file = info.FindIconFile(package ? package->GetDir() : std::string());
+  if (file.empty())
+    return false;
+  const QIcon icon(QString::fromStdString(file));
+  if (icon.isNull())
+    return false;
+  icon16 = icon.pixmap(16, 16);
+  return !icon16.isNull();
+}
+
 QIcon ControlClassIcon(const std::string &className) {
   const std::string action = ControlInsertActionName(className);
   if (RibbonActions().FindAction(action))
     return ActionPicture(action);
   QPixmap icon16;
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(className);
+  if (const controls::TCustomControlInfo *info = cls ? controls::CustomControlsManager().FindByClass(*cls) : nullptr;
+      info && LoadControlIcon(*info, icon16))
+    return QIcon(icon16);
   if (LoadCustomControlIcon(className, icon16))
     return QIcon(icon16);
   return {};

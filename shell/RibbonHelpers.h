@@ -23,6 +23,7 @@ class QImage;
 
 namespace bravel::controls {
 class TBRControl;
+struct TCustomControlInfo;
 }
 
 namespace bravel::project {
@@ -110,9 +111,13 @@ bool LoadPackageIcons(const std::string &packageID, QPixmap *icon16, QPixmap *ic
 // when the class, its custom-control entry or its package's icon is
 // missing.
 bool LoadCustomControlIcon(const std::string &className, QPixmap &icon16);
+// The 16-pixel icon a script control brings (the first of its icon files
+// that exists, with the folder of its package when that is installed in
+// the open project); false when it has none.
+bool LoadControlIcon(const controls::TCustomControlInfo &info, QPixmap &icon16);
 // A control class's picture: the picture of the ribbon's action that
-// inserts it, else its custom control's package icon; a null icon with
-// neither.
+// inserts it, else its custom control's own icon, else that control's
+// package icon; a null icon with none.
 QIcon ControlClassIcon(const std::string &className);
 // Readies a control (a copy: it is changed) to show itself as a preview:
 // its "Caption" (else "Text") becomes caption when useCaption, else its

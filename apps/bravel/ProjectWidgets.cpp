@@ -91,6 +91,14 @@ static void InstallProjectWidgets() {
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.SetDesignReader(ReadWidgetDesign);
   manager.SetCodeReader(ReadWidgetCode);
+  // The folders of the open project's installed packages: a package's
+  // widget takes its native library there only.
+  manager.PackageFolder = [](const std::string &packageID) {
+    project::TProjectManager *projects = project::ProjectManager();
+    project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+    const project::TPackage *package = project ? project->Packages().FindPackage(packageID) : nullptr;
+    return package ? package->GetDir() : std::string();
+  };
   controls::TWidgetServices services;
   services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
     return controls::CustomControlsManager().ReadWidgetDesign(className, designXml);
@@ -107,6 +115,7 @@ static void UninstallProjectWidgets() {
   controls::CustomControlsManager().Clear();
   controls::CustomControlsManager().SetDesignReader(nullptr);
   controls::CustomControlsManager().SetCodeReader(nullptr);
+  controls::CustomControlsManager().PackageFolder = nullptr;
 }
 
 void ProjectItemMade(project::TBRProjectItem &item) {

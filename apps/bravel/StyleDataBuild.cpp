@@ -313,7 +313,8 @@ void CollectDesignStyleData(controls::TBRWinContainer &root, const std::string &
     const std::string shown = control->DisplayState();
     std::vector<std::string> states{std::string()};
     for (const std::string &state : control->GetRuntimeStates())
-      states.push_back(state);
+      if (!state.empty())
+        states.push_back(state);
     for (const std::string &state : states) {
       control->SetDisplayState(state);
       AddControlState(*control, state, theme, data);

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+
+#include <unistd.h>
 
 namespace bravel::controls {
 namespace {
@@ -41,6 +45,47 @@ struct TWidgetFiles {
   std::map<std::string, std::string> Designs;
   int Changes = 0;
 };
+
+// A script control's icon: its installed package's "Icons" file, else the
+// ".ico" beside the script; then the ".png" beside the script. The
+// script's name is a full path already.
+TEST(CustomControls, AControlsIconIsItsPackagesOrTheOneBesideItsScript) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("bravel-control-icons-" + std::to_string(::getpid()));
+  const fs::path package = root / "Acme.Gauges", scripts = package / "Controls";
+  const struct {
+    const char *Case;
+    std::vector<fs::path> Files;
+    bool Installed;
+    fs::path Icon;
+  } cases[] = {
+      {"the package's icon first", {package / "Icons" / "Gauge.ico", scripts / "Gauge.ico", scripts / "Gauge.png"}, true,
+       package / "Icons" / "Gauge.ico"},
+      {"an installed package's script icon is not looked for", {scripts / "Gauge.ico", scripts / "Gauge.png"}, true,
+       scripts / "Gauge.png"},
+      {"no package: the script's icon", {package / "Icons" / "Gauge.ico", scripts / "Gauge.ico", scripts / "Gauge.png"},
+       false, scripts / "Gauge.ico"},
+      {"no package: the script's picture", {scripts / "Gauge.png"}, false, scripts / "Gauge.png"},
+      {"nothing", {}, true, {}},
+  };
+  TCustomControlInfo info;
+  info.ScriptFile = (scripts / "Gauge.pas").string();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    fs::remove_all(root);
+    for (const fs::path &file : c.Files) {
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "icon";
+    }
+    EXPECT_EQ(info.FindIconFile(c.Installed ? package.string() : std::string()), c.Icon.string());
+  }
+  // A widget's file is no path: only its package's folder holds its icon.
+  TCustomControlInfo widget;
+  widget.ScriptFile = "Badge.BWG";
+  EXPECT_EQ(widget.IconFiles({}), std::vector<std::string>{});
+  EXPECT_EQ(widget.IconFiles(package.string()), std::vector<std::string>{(package / "Icons" / "Badge.ico").string()});
+  fs::remove_all(root);
+}
 
 TEST(CustomControls, ProjectWidgetsRegisterWithAClassAndTheirRevision) {
   TWidgetFiles files;

@@ -3,6 +3,7 @@
 // style, and the bars' setup lines.
 #include "controls/Menus.h"
 
+#include "controls/ControlImageEffect.h"
 #include "controls/WebControlFactory.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/component/ClassRegistry.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 namespace bravel::controls {
 namespace {
@@ -428,6 +430,67 @@ TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
     int width = 1, height = 1;
     bar.MeasureAutoSize(true, true, width, height);
     EXPECT_EQ(std::make_pair(width, height), c.Size);
+  }
+}
+
+// Items and menu buttons are left-justified (a plain button and a drop-down's
+// button are centred); the menu buttons add "Dropped" to a button's states,
+// the sub-menu button with the normal state first.
+TEST(Menus, ItemsAndMenuButtonsAlignLeftAndMenuButtonsHaveADroppedState) {
+  test::TDesign d;
+  auto &menu = dynamic_cast<TWebMenu &>(Make(d, "Menu"));
+  auto &drop = dynamic_cast<TWebDropDown &>(Make(d, "DropDown"));
+  auto &subMenu = dynamic_cast<TWebSubMenu &>(Make(d, "SubMenu"));
+  auto *groupedButton = dynamic_cast<TWebButton *>(subMenu.ButtonPart());
+  ASSERT_NE(groupedButton, nullptr);
+  groupedButton->SetGroupIndex(1);
+  const std::vector<std::string> button = {"MouseOver", "Disabled", "MouseDown"};
+  const std::vector<std::string> down = {"Down", "Down MouseOver", "Down MouseDown"};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto &part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char *Case;
+    const TBRControl *Control;
+    TAlignment Alignment;
+    std::vector<std::string> States;
+  } cases[] = {
+      {"menu item", &Make(d, "MenuItem"), TAlignment::taLeftJustify, button},
+      {"sub-menu button", menu.ButtonPart(), TAlignment::taLeftJustify, join({{""}, button, {"Dropped"}})},
+      {"grouped sub-menu button", groupedButton, TAlignment::taLeftJustify,
+       join({{""}, button, down, {"Dropped"}})},
+      {"split menu button", menu.SplitButton(), TAlignment::taCenter, join({button, {"Dropped"}})},
+      {"button", &Make(d, "Button"), TAlignment::taCenter, button},
+      {"drop-down button", drop.ButtonPart(), TAlignment::taCenter, button},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    ASSERT_NE(c.Control, nullptr);
+    EXPECT_EQ(c.Control->Alignment(), c.Alignment);
+    EXPECT_EQ(c.Control->GetRuntimeStates(), c.States);
+  }
+}
+
+// A popup container and a sub-menu draw with the plain control effect and
+// keep their drop container's rectangle inside the border; a menu keeps
+// the drop-down's.
+TEST(Menus, PopupContainersTakeThePlainEffectAndADropRectWithoutTheBorder) {
+  const struct {
+    const char *ClassName;
+    bool PlainEffect, IncludesBorder;
+  } cases[] = {{"PopupContainer", true, false}, {"SubMenu", true, false}, {"Menu", false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    test::TDesign d;
+    auto &drop = dynamic_cast<TWebDropDown &>(Make(d, c.ClassName));
+    TBRControlImageEffect *effect = drop.GetImageEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(typeid(*effect) == typeid(TBRControlImageEffect), c.PlainEffect);
+    EXPECT_EQ(dynamic_cast<TDropDownImageEffect *>(effect) != nullptr, !c.PlainEffect);
+    EXPECT_EQ(drop.DropRectIncludesBorder(), c.IncludesBorder);
   }
 }
 

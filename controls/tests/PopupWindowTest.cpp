@@ -76,5 +76,75 @@ TEST(TInplacePopupWindow, TheWindowIsOfferedAndItsPartsWriteNoSetupLine) {
                                "HorizontalPlacement"));
 }
 
+// The window and its header draw with the popup container's effect, which
+// is resizeable while the container's size is not fixed.
+TEST(TInplacePopupWindow, TheWindowAndItsHeaderTakeThePopupContainersResizeableEffect) {
+  test::TDesign d;
+  TInplacePopupWindow &window = NewWindow(d);
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TPopupContainerImageEffect"), nullptr);
+  for (TPopupContainer *popup : {static_cast<TPopupContainer *>(&window), static_cast<TPopupContainer *>(window.Header())}) {
+    SCOPED_TRACE(popup->Name());
+    ASSERT_FALSE(popup->FixedSize());
+    auto *effect = dynamic_cast<TPopupContainerImageEffect *>(popup->GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->IsResizeable());
+    effect->FollowControl();
+    EXPECT_TRUE(effect->themes::effects::TImageEffect::IsResizeable()) << "the stored flag follows";
+    EXPECT_FALSE(effect->UsesClientMargins()) << "no transforms, no margins";
+  }
+}
+
+// The window publishes its look, its hint, its placements (the horizontal
+// one under the name "Horizontalplacement") and its keyboard events; the
+// header its placements.
+TEST(TInplacePopupWindow, TheWindowAndItsHeaderPublishTheirPlacementsHintAndKeyEvents) {
+  test::TDesign d;
+  TInplacePopupWindow &window = NewWindow(d);
+  const struct {
+    TBRControl *Control;
+    const char *Name;
+    component::TPropertyKind Kind;
+  } cases[] = {
+      {&window, "Color", component::TPropertyKind::pkInteger},
+      {&window, "Caption", component::TPropertyKind::pkWideString},
+      {&window, "Hint", component::TPropertyKind::pkWideString},
+      {&window, "Visible", component::TPropertyKind::pkBoolean},
+      {&window, "Enabled", component::TPropertyKind::pkBoolean},
+      {&window, "Horizontalplacement", component::TPropertyKind::pkEnum},
+      {&window, "VerticalPlacement", component::TPropertyKind::pkEnum},
+      {&window, "OnKeyDown", component::TPropertyKind::pkMethod},
+      {&window, "OnKeyUp", component::TPropertyKind::pkMethod},
+      {&window, "OnMouseOut", component::TPropertyKind::pkMethod},
+      {&window, "OnPrintStyle", component::TPropertyKind::pkMethod},
+      {window.Header(), "Horizontalplacement", component::TPropertyKind::pkEnum},
+      {window.Header(), "VerticalPlacement", component::TPropertyKind::pkEnum},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const component::TPropertyInfo *property = FindPublishedProperty(*c.Control, c.Name);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->Name, c.Name);
+    EXPECT_EQ(property->Kind, c.Kind);
+  }
+  const component::TPropertyInfo *font = window.ClassInfo()->FindProperty("Font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Kind, component::TPropertyKind::pkClass);
+  // The placements are the control's own, none by default.
+  const component::TPropertyInfo &horizontal = *FindPublishedProperty(window, "HorizontalPlacement");
+  EXPECT_TRUE(horizontal.HasDefault);
+  EXPECT_EQ(horizontal.Default, int64_t(THorizontalPlacement::hpNone));
+  EXPECT_EQ(std::get<int64_t>(horizontal.Get(window)), int64_t(THorizontalPlacement::hpJustify));
+  horizontal.Set(window, component::TValue(int64_t(THorizontalPlacement::hpCentre)));
+  EXPECT_EQ(window.HorizontalPlacement(), THorizontalPlacement::hpCentre);
+  for (const char *flag : {"Visible", "Enabled"}) {
+    const component::TPropertyInfo &property = *FindPublishedProperty(window, flag);
+    EXPECT_TRUE(property.HasDefault && property.Default == 1) << flag;
+    EXPECT_EQ(std::get<int64_t>(property.Get(window)), 1) << flag;
+  }
+  const component::TPropertyInfo &hint = *FindPublishedProperty(window, "Hint");
+  hint.Set(window, component::TValue(std::string("Close me")));
+  EXPECT_EQ(window.Hint(), "Close me");
+}
+
 } // namespace
 } // namespace bravel::controls

@@ -777,6 +777,60 @@ std::string BadgeCode(const std::string &version) {
 // in the design, a field without such a control stays unassigned, and a
 // document read again runs them again. New code reaches the placed
 // controls; code that does not compile leaves them with the old.
+// A package's widget takes its native library from the package's Dll
+// folder only: a missing file leaves it without one, a name with a folder
+// or a link leading out is refused with a message, and so is every library
+// of a widget that belongs to no package (the project's own).
+TEST_F(ScriptControls, AWidgetTakesANativeLibraryOnlyFromItsPackagesDllFolder) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  const fs::path package = fs::path(FFolder) / "Packages" / "Acme.Badges", dll = package / "Dll";
+  fs::create_directories(dll);
+  std::ofstream(dll / "libbadge.so") << "library";
+  std::ofstream(fs::path(FFolder) / "libproject.so") << "library";
+  fs::create_symlink(fs::path(FFolder) / "libproject.so", dll / "liblink.so");
+  manager.PackageFolder = [&package](const std::string &id) {
+    return id == "Acme.Badges" ? package.string() : std::string();
+  };
+  std::string code;
+  manager.SetCurrentPackage("Acme.Badges");
+  ASSERT_NE(RegisterBadge(code), nullptr);
+  manager.ClearCurrentPackage();
+  const struct {
+    const char *Library;
+    bool Packaged;
+    std::string Driver;
+    const char *Output;
+  } cases[] = {
+      {"libbadge.so", true, (dll / "libbadge.so").string(), ""},
+      {"libmissing.so", true, "", ""},
+      {"../../../libproject.so", true, "", "without a folder"},
+      {"liblink.so", true, "", "outside the package's Dll folder"},
+      {"libbadge.so", false, "", "only a widget of a package"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Library) + (c.Packaged ? " of the package" : " of the project"));
+    if (!c.Packaged && !manager.FindByScriptFile("Badge.BWG")->PackageID.empty()) {
+      manager.UnregisterScriptFile("Badge.BWG");
+      ASSERT_NE(RegisterBadge(code), nullptr);
+    }
+    Output.clear();
+    code = WidgetCode("    RegisterWidget('Badge');\r\n    RegisterWidgetDll('" + std::string(c.Library) + "');\r\n");
+    manager.PrepareWidgetScript("Badge");
+    const TCustomControlInfo *info = manager.FindByScriptFile("Badge.BWG");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->DisplayName, "Badge") << "the Register routine ran";
+    EXPECT_EQ(info->DriverLibrary, c.Driver);
+    if (*c.Output) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0].rfind("[Badge] RegisterWidgetDll('" + std::string(c.Library) + "'): ", 0), 0u) << Output[0];
+      EXPECT_NE(Output[0].find(c.Output), std::string::npos) << Output[0];
+    } else {
+      EXPECT_EQ(Output, std::vector<std::string>{});
+    }
+  }
+  manager.PackageFolder = nullptr;
+}
+
 TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   TCustomControlsManager &manager = CustomControlsManager();
   std::string code = BadgeCode("v1");

@@ -1,7 +1,11 @@
 // Start-up registrations and the inspector's property filters.
+#include "controls/Band.h"
 #include "controls/Splitter.h"
 #include "controls/Startup.h"
 #include "controls/Container.h"
+#include "controls/TextControls.h"
+#include "controls/WebControlFactory.h"
+#include "foundation/Hooks.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
@@ -37,6 +41,107 @@ TEST(ControlsStartup, RegistersClassesAndFiltersInspectorProperties) {
     SCOPED_TRACE(c.Property);
     EXPECT_EQ(FindPublishedProperty(*c.Control, c.Property) != nullptr, c.Found);
   }
+  Finalize();
+}
+
+// The registry's records: whether styles made from a class are system
+// styles and whether the style manager lists the class, and the order of
+// the first records.
+TEST(ControlsStartup, RecordsCarryTheirStyleFlagsInRegistrationOrder) {
+  Initialize({});
+  const struct {
+    const char *Name;
+    bool Listed, System;
+  } cases[] = {
+      {"Container", true, false},        {"AdaptedControl", false, false},   {"SubReport", true, false},
+      {"TextLabel", true, false},        {"Button", true, false},            {"Image", true, false},
+      {"TCustomDropDown", true, false},  {"DropDown", true, false},         {"DropContainer", true, false},
+      {"DropButton", false, false},      {"SplitButton", false, false},      {"TabSheet", false, false},
+      {"Band", false, false},            {"Repeater", true, false},          {"PopupContainer", true, false},
+      {"MenuBar", true, false},          {"SubMenuBar", false, false},       {"Menu", true, false},
+      {"SubMenu", true, false},          {"SubMenuButton", false, false},    {"SplitMenuButton", false, false},
+      {"MenuItem", true, false},         {"MenuSeparator", true, false},     {"ContainerSet", true, false},
+      {"ContainerSetRibbon", true, false}, {"ContainerSetPage", true, false}, {"FileUploader", true, false},
+      {"FileEdit", false, false},        {"PageBreak", true, false},         {"PopupWindow", true, true},
+      {"PopupHeader", false, true},      {"PopupWindowContainer", false, true},
+  };
+  std::vector<const TWebControlInfo *> records;
+  WebControlFactory().GetControls(records);
+  const auto position = [&records](const char *name) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i]->ControlClass && records[i]->ControlClass->Name() == name)
+        return int(i);
+    return -1;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int at = position(c.Name);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(records[size_t(at)]->ShownInStyleEditor, c.Listed);
+    EXPECT_EQ(records[size_t(at)]->SystemStyles, c.System);
+  }
+  EXPECT_LT(position("Container"), position("AdaptedControl"));
+  EXPECT_LT(position("TCustomDropDown"), position("DropDown"));
+  const component::TClassRegistry &classes = component::TClassRegistry::Instance();
+  EXPECT_TRUE(IsPropertyHidden(*classes.FindClass("TWebSubDocument"), "Cursor"));
+  // A label's transparency is its colour.
+  EXPECT_TRUE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Transparent"));
+  EXPECT_FALSE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Color"));
+  Finalize();
+}
+
+// Filter functions decide per control: what a band hides follows its kind
+// and whether it lies on a report; a check box shows WordWrap only on a
+// report.
+TEST(ControlsStartup, BandsAndCheckBoxesHidePropertiesByKindAndDocument) {
+  Initialize({});
+  TBRWinContainer root;
+  auto *band = new Band(&root);
+  auto *check = new CheckBox(&root);
+  bool onReport = false;
+  static bool *reportFlag = nullptr;
+  reportFlag = &onReport;
+  const auto saved = foundation::hooks::IsReportControl;
+  foundation::hooks::IsReportControl = [](const component::TComponent *) { return *reportFlag; };
+  const struct {
+    const char *Case;
+    TBandType Type;
+    bool Report;
+    std::vector<const char *> Hidden, Shown;
+  } cases[] = {
+      {"document header on a form", btDocumentHeader, false,
+       {"RepeatBand", "BandTypeValue", "ForceNewPage", "KeepTogether", "NewRowOrColumn"}, {"NavigationBar"}},
+      {"document header on a report", btDocumentHeader, true, {"RepeatBand", "NavigationBar", "BandTypeValue"},
+       {"ForceNewPage", "KeepTogether", "NewRowOrColumn"}},
+      {"group header on a report", 5, true, {"NavigationBar", "BandTypeValue"},
+       {"RepeatBand", "ForceNewPage", "KeepTogether", "NewRowOrColumn", "CanGrow"}},
+      {"page header on a report", btPageHeader, true,
+       {"ForceNewPage", "CanGrow", "CanShrink", "KeepTogether", "RepeatBand", "NewRowOrColumn", "NavigationBar"},
+       {"Height"}},
+      {"detail on a form", btDetail, false, {"RepeatBand", "NavigationBar", "KeepTogether"}, {"CanGrow"}},
+      {"a kind past the document footer", 26, true, {"NavigationBar", "BandTypeValue"}, {"RepeatBand"}},
+      {"a page footer with the top bit set", 128 + btPageFooter, true, {"CanShrink", "NavigationBar"}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    band->SetBandTypeValue(c.Type);
+    onReport = c.Report;
+    for (const char *name : c.Hidden)
+      EXPECT_TRUE(IsPropertyHidden(*band, name)) << name;
+    for (const char *name : c.Shown)
+      EXPECT_FALSE(IsPropertyHidden(*band, name)) << name;
+  }
+  // The published-property lookup treats a filtered property as absent.
+  onReport = false;
+  EXPECT_EQ(FindPublishedProperty(*check, "WordWrap"), nullptr);
+  EXPECT_TRUE(IsPropertyHidden(*check, "WordWrap"));
+  EXPECT_FALSE(IsPropertyHidden(*check, "Checked"));
+  onReport = true;
+  EXPECT_NE(FindPublishedProperty(*check, "WordWrap"), nullptr);
+  EXPECT_FALSE(IsPropertyHidden(*check, "WordWrap"));
+  // The class's own list still holds on a report.
+  EXPECT_TRUE(IsPropertyHidden(*band, "Left"));
+  foundation::hooks::IsReportControl = saved;
   Finalize();
 }
 

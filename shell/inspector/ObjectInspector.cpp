@@ -214,10 +214,10 @@ TBRObjectInspectorPanel::TBRObjectInspectorPanel(bool eventsOnly, int order, int
                                                  const std::string &caption, const std::string &name)
     : TBRPanel(nullptr, order, group, image, site, caption, name), FEventsOnly(eventsOnly) {
   FRows.EventsOnly = eventsOnly;
-  // What the controls hide for their class, and what the designer's limits
-  // hide for a component.
+  // What the controls hide for their class or for the very control, and
+  // what the designer's limits hide for a component.
   FRows.Filter = [this](const TPersistent &object, const component::TPropertyInfo &property) {
-    if (const component::TClassInfo *cls = object.ClassInfo(); cls && controls::IsPropertyHidden(*cls, property.Name))
+    if (controls::IsPropertyHidden(object, property.Name))
       return false;
     if (const auto *form = dynamic_cast<const designers::TWebForm *>(&object))
       return designers::IsWebFormPropertyShown(*form, property.Name);

@@ -16,6 +16,7 @@
 #include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "shell/RibbonHelpers.h"
 
 namespace bravel::shell::options {
 
@@ -145,10 +146,8 @@ private:
     for (const controls::TCustomControlInfo *control : controls::CustomControlsManager().GetControls()) {
       if (control->PackageID != package->GetQualifiedName() || !control->Offered)
         continue;
-      const fs::path icon = fs::path(package->GetDir()) / "Icons" / fs::path(control->ScriptFile).replace_extension(".ico").filename();
-      QIcon picture = FileIcon(icon.string());
-      if (picture.isNull())
-        picture = FileIcon(fs::path(package->GetDir() + control->ScriptFile).replace_extension(".png").string());
+      QPixmap icon16;
+      const QIcon picture = LoadControlIcon(*control, icon16) ? QIcon(icon16) : QIcon();
       FControls->addItem(new QListWidgetItem(picture, QString::fromStdString(control->GetDisplayName())));
     }
     const bool none = FControls->count() == 0;

@@ -2,6 +2,7 @@
 
 #include "controls/Button.h"
 #include "controls/Container.h"
+#include "controls/CustomControls.h"
 #include "controls/Startup.h"
 #include "controls/TextControls.h"
 #include "designers/DesignedForm.h"
@@ -378,6 +379,33 @@ TEST_F(PackageIconsTest, APackagesIconFileGivesBothSizesAndAnythingMissingGivesN
   EXPECT_TRUE(LoadPackageIcons(package.GetQualifiedName(), nullptr, &large)) << "one size asked for";
   EXPECT_FALSE(LoadPackageIcons("Other.Charts", &small, &large));
   EXPECT_FALSE(LoadCustomControlIcon("NoSuchClass", small));
+}
+
+// A script control of an installed package: the picture beside its script
+// (a full path inside the package's folder), and the package's "Icons" file
+// once there is one.
+TEST_F(PackageIconsTest, AScriptControlShowsThePictureBesideItsScriptOrItsPackagesIcon) {
+  project::TPackage &package = Project->Packages().Add("Acme", "Dials");
+  const std::filesystem::path scripts = std::filesystem::path(package.GetDir()) / "Controls";
+  std::filesystem::create_directories(scripts);
+  controls::TCustomControlInfo info;
+  info.ScriptFile = (scripts / "Dial.pas").string();
+  info.PackageID = package.GetQualifiedName();
+  QPixmap small;
+  EXPECT_FALSE(LoadControlIcon(info, small)) << "no picture yet";
+  const auto save = [](const std::filesystem::path &file, Qt::GlobalColor colour, const char *format) {
+    std::filesystem::create_directories(file.parent_path());
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture.save(QString::fromStdString(file.string()), format);
+  };
+  ASSERT_TRUE(save(scripts / "Dial.png", Qt::red, "PNG"));
+  ASSERT_TRUE(LoadControlIcon(info, small));
+  EXPECT_EQ(small.size(), QSize(16, 16));
+  EXPECT_EQ(small.toImage().pixelColor(8, 8), QColor(Qt::red));
+  ASSERT_TRUE(save(std::filesystem::path(package.GetDir()) / "Icons" / "Dial.ico", Qt::blue, "ICO"));
+  ASSERT_TRUE(LoadControlIcon(info, small));
+  EXPECT_EQ(small.toImage().pixelColor(8, 8), QColor(Qt::blue));
 }
 
 class ControlPreviewTest : public ::testing::Test {

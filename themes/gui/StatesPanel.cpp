@@ -416,7 +416,7 @@ bool TControlStatesView::ShowStates() {
   bool show = canHaveStates && FEdited->ShowRuntimeStates();
   if (canHaveStates && !show)
     for (const std::string &state : FEdited->GetRuntimeStates())
-      show = show || FEdited->HasPersistentStateStyle(state);
+      show = show || (!state.empty() && FEdited->HasPersistentStateStyle(state));
   FScrollBox->setVisible(show);
   FPanelDefine->setVisible(!show);
   FDefineButton->setVisible(!show && canHaveStates);
@@ -431,9 +431,11 @@ void TControlStatesView::BuildStateRows() {
   component::WriteComponent(stream, *FEdited);
   const std::string bytes(stream.Bytes());
   const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*FEdited);
+  // The normal state first, once (some controls list it among their states).
   std::vector<std::string> states{""};
   for (const std::string &state : FEdited->GetRuntimeStates())
-    states.push_back(state);
+    if (!state.empty())
+      states.push_back(state);
   controls::gui::TPaintOptions options;
   options.ShowBoundingRect = false;
   options.Offscreen = true;
@@ -601,7 +603,8 @@ void TControlStatesView::RemoveAllStates() {
       const std::vector<std::string> states = edited->GetRuntimeStates();
       ForSelfAndChildren(*edited, [&states](TBRControl &c) {
         for (const std::string &state : states)
-          c.RemoveState(state);
+          if (!state.empty())
+            c.RemoveState(state);
       });
     });
   } catch (...) {

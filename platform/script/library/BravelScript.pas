@@ -934,6 +934,8 @@ function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceF
 function ExtractFilePath(const FileName: String): String; ['External=bravelscript'];
 function ExtractFileName(const FileName: String): String; ['External=bravelscript'];
 function ExtractFileExt(const FileName: String): String; ['External=bravelscript'];
+{ A package's widget names its native library in the package's Dll folder. }
+procedure RegisterWidgetDll(const LibraryName: String); ['External=bravelscript'];
 
 implementation
 

@@ -73,3 +73,4 @@ function StringReplace(s, oldPattern, newPattern, flags) {
   }
   return out + source.substring(from);
 }
+function RegisterWidgetDll(name) { _BrGlobal("RegisterWidgetDll", [name]); }

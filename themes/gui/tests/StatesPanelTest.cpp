@@ -5,6 +5,7 @@
 #include "themes/gui/GalleryControllers.h"
 
 #include "controls/Container.h"
+#include "controls/Menus.h"
 #include "controls/ControlStyle.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
@@ -271,6 +272,32 @@ TEST_F(ControlStatesViewTest, AContainersCopiesHoldCopiesOfItsChildren) {
     EXPECT_NE(copy->Children().front(), inner);
   }
   EXPECT_EQ(box->Children().size(), 1u) << "the design keeps its own child";
+}
+
+// A menu's button lists the normal state among its states: it gets one
+// normal row, its normal style alone defines no states, and removing the
+// states keeps that style.
+TEST_F(ControlStatesViewTest, AControlListingTheNormalStateGetsOneNormalRowAndKeepsItsNormalStyle) {
+  controls::RegisterMenuClasses();
+  auto *menu = new controls::Menu(Root.get());
+  menu->SetName("Menu1");
+  menu->SetParentControl(Root.get());
+  controls::TBRControl *button = menu->ButtonPart();
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->GetRuntimeStates().front(), "");
+  Edits.push_back(button);
+  button->GetStyleItem("")->SetIsTemporary(false);
+  auto view = MakeView();
+  Select(*view, button);
+  Clock.Advance(50);
+  EXPECT_TRUE(view->Rows().empty()) << "the normal style is no state style";
+  button->SetShowRuntimeStates(true);
+  view->Rebuild();
+  EXPECT_EQ(RowStates(*view), "Normal MouseOver Disabled MouseDown Dropped ");
+  view->Confirm = [](const std::string &) { return true; };
+  view->RemoveAllStates();
+  EXPECT_FALSE(button->ShowRuntimeStates());
+  EXPECT_NE(button->FindStyleItem(""), nullptr) << "the normal style stays";
 }
 
 TEST_F(ControlStatesViewTest, RemoveAllStatesAsksFirstThenClearsTheFlagAndTheStateStyles) {
