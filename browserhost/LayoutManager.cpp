@@ -66,13 +66,15 @@ constexpr const char SetUpScript[] = R"((function () {
     var result = [first];
     if (first >= count)
       return result.join(",");
-    // One range over the blocks hands back every border box at once, far
-    // cheaper than asking each block for its offsets.
-    range.selectNodeContents(box);
+    // One range over the blocks from the first that may have moved hands
+    // back their border boxes at once, far cheaper than asking each block
+    // for its offsets; the blocks before it are not measured at all.
+    range.setStart(box, first);
+    range.setEnd(box, count);
     var rects = range.getClientRects(), origin = box.getBoundingClientRect();
-    if (rects.length === count) {
-      for (var i = first; i < count; ++i)
-        result.push(Math.round(rects[i].left - origin.left), Math.round(rects[i].top - origin.top));
+    if (rects.length === count - first) {
+      for (var r = 0; r < rects.length; ++r)
+        result.push(Math.round(rects[r].left - origin.left), Math.round(rects[r].top - origin.top));
     } else {
       for (var i = first; i < count; ++i)
         result.push(blocks[i].offsetLeft, blocks[i].offsetTop);
