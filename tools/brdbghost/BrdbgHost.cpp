@@ -595,6 +595,12 @@ void FlowLayoutReady(const char *name) {
       Log(std::string(round) + " " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " +
           std::to_string(boxes[i].Y));
   }
+  // A negative left margin puts the first block's border box left of the
+  // container's edge.
+  boxes[0].MarginLeft = -5;
+  bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    Log("negative " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
   if (GOptions.FlowRounds > 0) {
