@@ -4,7 +4,8 @@ readiness only the last is called, three blocks 100 pixels wide with
 margins of 10 in a container 250 wide sit at x 10 and 130 with the third
 on a new line, an invisible block takes no space, a second layout of the
 same blocks follows what changed (also when only a later block changed,
-or nothing, and a negative margin), and a callback given after readiness is called at once."""
+or nothing, and with a negative margin), and a callback given after
+readiness is called at once."""
 import argparse
 import os
 import subprocess
