@@ -10,7 +10,8 @@ each from the command to Debugger.paused. Target: ours within 2x.
 
 Flow layout: 100 boxes laid out by the library's flow-layout export, N
 times, against N script round trips (runJavaScript) on a page of the host,
-the cost of one call into the engine. Target: within 3x.
+the cost of one call into the engine, the two taken in turns. Target:
+within 3x.
 
   bench/browser_debug_bench.py --host build/tools/brdbghost/brdbghost
       [--steps 200] [--rounds 200] [--work /tmp/browser-debug-bench]

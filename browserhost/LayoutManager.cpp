@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -66,13 +67,15 @@ constexpr const char SetUpScript[] = R"((function () {
     var result = [first];
     if (first >= count)
       return result.join(",");
-    // One range over the blocks hands back every border box at once, far
-    // cheaper than asking each block for its offsets.
-    range.selectNodeContents(box);
+    // One range over the blocks from the first that may have moved hands
+    // back their border boxes at once, far cheaper than asking each block
+    // for its offsets; the blocks before it are not measured at all.
+    range.setStart(box, first);
+    range.setEnd(box, count);
     var rects = range.getClientRects(), origin = box.getBoundingClientRect();
-    if (rects.length === count) {
-      for (var i = first; i < count; ++i)
-        result.push(Math.round(rects[i].left - origin.left), Math.round(rects[i].top - origin.top));
+    if (rects.length === count - first) {
+      for (var r = 0; r < rects.length; ++r)
+        result.push(Math.round(rects[r].left - origin.left), Math.round(rects[r].top - origin.top));
     } else {
       for (var i = first; i < count; ++i)
         result.push(blocks[i].offsetLeft, blocks[i].offsetTop);
@@ -88,6 +91,37 @@ std::array<int32_t, 6> BlockNumbers(const TLayoutBox &box) {
   if (box.Visible == 0)
     return {};
   return {box.Width, box.Height, box.MarginTop, box.MarginRight, box.MarginBottom, box.MarginLeft};
+}
+
+// The page's answer, integers separated by commas, read in one pass (a
+// list of texts converted one by one cost more than the rest of our side of
+// the call); nothing when the text is anything else.
+std::vector<int32_t> AnswerNumbers(const QString &text) {
+  std::vector<int32_t> numbers;
+  numbers.reserve(size_t(text.size() / 2 + 1));
+  int64_t value = 0;
+  bool negative = false;
+  bool digits = false;
+  for (const QChar c : text) {
+    if (c == u',' && digits) {
+      numbers.push_back(int32_t(negative ? -value : value));
+      value = 0;
+      negative = digits = false;
+    } else if (c == u'-' && !digits && !negative) {
+      negative = true;
+    } else if (c >= u'0' && c <= u'9') {
+      value = value * 10 + (c.unicode() - u'0');
+      digits = true;
+      if (value > INT32_MAX)
+        return {};
+    } else {
+      return {};
+    }
+  }
+  if (!digits)
+    return {};
+  numbers.push_back(int32_t(negative ? -value : value));
+  return numbers;
 }
 
 } // namespace
@@ -157,14 +191,14 @@ bool TLayoutManager::Layout(TLayoutBox *boxes, int32_t count, int32_t width, int
   call += "])";
   struct TWait {
     QEventLoop Loop;
-    QStringList Result;
+    std::vector<int32_t> Result;
     bool Done = false;
   };
   auto wait = std::make_shared<TWait>();
   std::weak_ptr<TWait> weak = wait;
   FPage->runJavaScript(QString::fromStdString(call), [weak](const QVariant &result) {
     if (auto w = weak.lock()) {
-      w->Result = result.toString().split(u',');
+      w->Result = AnswerNumbers(result.toString());
       w->Done = true;
       w->Loop.quit();
     }
@@ -174,16 +208,16 @@ bool TLayoutManager::Layout(TLayoutBox *boxes, int32_t count, int32_t width, int
   // reaches them while the page answers.
   if (!wait->Done)
     wait->Loop.exec(QEventLoop::ExcludeUserInputEvents);
-  const QStringList &result = wait->Result;
-  const qsizetype first = result.isEmpty() ? -1 : result.first().toInt();
-  if (first < 0 || first > count || result.size() != 1 + 2 * (count - first)) {
+  const std::vector<int32_t> &result = wait->Result;
+  const int32_t first = result.empty() ? -1 : result.front();
+  if (first < 0 || first > count || result.size() != size_t(1 + 2 * (count - first))) {
     // Whatever the page holds now, the next call sends every block.
     FBlocks.clear();
     return false;
   }
-  for (qsizetype i = first; i < count; ++i) {
-    FBlocks[size_t(i)].X = result[1 + 2 * (i - first)].toInt();
-    FBlocks[size_t(i)].Y = result[2 + 2 * (i - first)].toInt();
+  for (int32_t i = first; i < count; ++i) {
+    FBlocks[size_t(i)].X = result[size_t(1 + 2 * (i - first))];
+    FBlocks[size_t(i)].Y = result[size_t(2 + 2 * (i - first))];
   }
   for (int32_t i = 0; i < count; ++i) {
     boxes[i].X = FBlocks[size_t(i)].X;

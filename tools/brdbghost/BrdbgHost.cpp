@@ -19,9 +19,10 @@
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
-// pause it ends in. --flow-rounds N then lays out 100 boxes N times, one box wider or narrower each time ("layouttime
-// US" each) and runs N script round trips on a page of the host's own
-// ("scripttime US" each), the cost of one call into the engine.
+// pause it ends in. --flow-rounds N then lays out 100 boxes N times, one
+// box wider or narrower each time ("layouttime US" each), and runs N
+// script round trips on a page of the host's own ("scripttime US" each),
+// the cost of one call into the engine, the two in turns of 25.
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
 // output: "state OLD NEW", "paused FILE:LINE", "frame FILE:LINE FUNCTION",
@@ -518,49 +519,62 @@ struct TBox {
 #pragma pack(pop)
 static_assert(sizeof(TBox) == 35);
 
-// Script round trips waited for as a synchronous caller waits (the
-// library's layout call does the same), each logged when its answer came.
-void TimeScriptRounds(QWebEnginePage *page) {
-  for (int round = 0; round < GOptions.FlowRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    QEventLoop loop;
-    bool done = false;
-    bool answered = false;
-    page->runJavaScript(QStringLiteral("document.body.childElementCount"), [&](const QVariant &answer) {
-      done = true;
-      answered = answer.isValid();
-      loop.quit();
-    });
-    if (!done)
-      loop.exec();
-    // A page whose process is gone answers at once with nothing: not a
-    // round trip.
-    Log((answered ? "scripttime " : "scriptlost ") + std::to_string(MicrosecondsSince(start)));
+// One script round trip waited for as a synchronous caller waits (the
+// library's layout call does the same); false when the page's process is
+// gone (it answers at once with nothing: not a round trip).
+bool ScriptRound(QWebEnginePage *page) {
+  QEventLoop loop;
+  bool done = false;
+  bool answered = false;
+  page->runJavaScript(QStringLiteral("document.body.childElementCount"), [&](const QVariant &answer) {
+    done = true;
+    answered = answer.isValid();
+    loop.quit();
+  });
+  if (!done)
+    loop.exec();
+  return answered;
+}
+
+// 100 boxes of varied sizes laid out N times and N script round trips on a
+// page of this program, the reference for one call into the engine, taken
+// in turns of a few dozen each: a change in the machine's load over the
+// run reaches both alike, and each side still runs its calls one after
+// the other as before.
+void TimeFlowRounds(QWebEnginePage *page) {
+  constexpr int Turn = 25;
+  std::vector<TBox> boxes;
+  for (int i = 0; i < 100; ++i)
+    boxes.push_back(TBox{-1, -1, 40 + (i * 37) % 120, 20 + (i * 13) % 60, 4, 4, 4, 4, 1, 0, 0});
+  // Laid out once first: the page then holds every block.
+  bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 800, 2000);
+  for (int done = 0; done < GOptions.FlowRounds; done += Turn) {
+    const int rounds = std::min(Turn, GOptions.FlowRounds - done);
+    for (int round = done; round < done + rounds; ++round) {
+      // One block changes its width each call, as a designer lays out
+      // again when the user resizes a control.
+      boxes[size_t(round) % boxes.size()].Width += round % 2 ? -3 : 3;
+      const auto start = std::chrono::steady_clock::now();
+      bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 800, 2000);
+      Log("layouttime " + std::to_string(MicrosecondsSince(start)));
+    }
+    for (int round = 0; round < rounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      const bool answered = ScriptRound(page);
+      Log((answered ? "scripttime " : "scriptlost ") + std::to_string(MicrosecondsSince(start)));
+    }
   }
   QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
 
-// 100 boxes of varied sizes laid out N times, then N script round trips on
-// a page of this program as the reference for one call into the engine.
 void TimeFlowLayout() {
-  std::vector<TBox> boxes;
-  for (int i = 0; i < 100; ++i)
-    boxes.push_back(TBox{-1, -1, 40 + (i * 37) % 120, 20 + (i * 13) % 60, 4, 4, 4, 4, 1, 0, 0});
-  for (int round = 0; round < GOptions.FlowRounds; ++round) {
-    // One block changes its width each call, as a designer lays out again
-    // when the user resizes a control.
-    boxes[size_t(round) % boxes.size()].Width += round % 2 ? -3 : 3;
-    const auto start = std::chrono::steady_clock::now();
-    bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 800, 2000);
-    Log("layouttime " + std::to_string(MicrosecondsSince(start)));
-  }
   auto *page = new QWebEnginePage(qApp);
   QObject::connect(page, &QWebEnginePage::loadFinished, qApp, [page](bool) {
     // One call first: the page's script context is made by the first.
     // From a timer: a wait begun in a zero-delay call posted from the
     // engine's answer may never get its own.
     page->runJavaScript(QStringLiteral("0"), [page](const QVariant &) {
-      QTimer::singleShot(1, qApp, [page] { TimeScriptRounds(page); });
+      QTimer::singleShot(1, qApp, [page] { TimeFlowRounds(page); });
     });
   });
   page->setHtml(QStringLiteral("<html><body><div></div></body></html>"));
@@ -595,6 +609,12 @@ void FlowLayoutReady(const char *name) {
       Log(std::string(round) + " " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " +
           std::to_string(boxes[i].Y));
   }
+  // A negative left margin puts the first block's border box left of the
+  // container's edge.
+  boxes[0].MarginLeft = -5;
+  bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    Log("negative " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
   if (GOptions.FlowRounds > 0) {

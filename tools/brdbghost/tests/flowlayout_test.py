@@ -4,7 +4,8 @@ readiness only the last is called, three blocks 100 pixels wide with
 margins of 10 in a container 250 wide sit at x 10 and 130 with the third
 on a new line, an invisible block takes no space, a second layout of the
 same blocks follows what changed (also when only a later block changed,
-or nothing), and a callback given after readiness is called at once."""
+or nothing, and with a negative margin), and a callback given after
+readiness is called at once."""
 import argparse
 import os
 import subprocess
@@ -53,14 +54,18 @@ def main():
             again[int(index)] = (int(x), int(y))
     assert again == {0: (10, 10), 1: (10, 80), 2: (120, 70)}, again
     # The third shown again lands beside the second; laid out once more
-    # without a change, every block keeps its place.
-    for name in ("shown", "same"):
+    # without a change, every block keeps its place; with a left margin of
+    # -5 the first block's border box starts left of the container (its
+    # margin box, 205 wide, still leaves no room for the second beside it).
+    for name, expected in (("shown", {0: (10, 10), 1: (10, 80), 2: (130, 80)}),
+                           ("same", {0: (10, 10), 1: (10, 80), 2: (130, 80)}),
+                           ("negative", {0: (-5, 10), 1: (10, 80), 2: (130, 80)})):
         placed = {}
         for line in lines:
             if line.startswith(name + " "):
                 _, index, x, y = line.split()
                 placed[int(index)] = (int(x), int(y))
-        assert placed == {0: (10, 10), 1: (10, 80), 2: (130, 80)}, (name, placed)
+        assert placed == expected, (name, placed)
     assert lines[-1] == "ready third", lines[-1]
     print("ok")
 
