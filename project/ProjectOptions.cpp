@@ -2,6 +2,14 @@
 #include "project/ProjectOptions.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/BRUtils.h"
 #include "foundation/Network.h"
@@ -245,10 +253,64 @@ std::string CleanSearchPath(const std::vector<std::string> &entries) {
   return result;
 }
 
+namespace {
+
+// A free port another environment on this machine chose a moment ago is
+// still free until its program binds it: two runs started together would
+// both take it, and the second would then probe the first's program. Each
+// choice is held by a lock on a file named after the port, in a folder of
+// this user's alone, for as long as this process runs. Where no lock can
+// be made the port is taken on its being free alone.
+class TPortReservations {
+public:
+  // Whether the port is this process's or now held for it.
+  bool Reserve(int32_t port) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FHeld.count(port))
+      return true;
+    const std::string folder = Folder();
+    if (folder.empty())
+      return true;
+    const std::string name = folder + "/" + std::to_string(port) + ".lock";
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+      return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    FHeld[port] = fd;
+    return true;
+  }
+
+private:
+  // The user's own lock folder, made on first use; empty when it cannot be
+  // made or is not a folder of this user's alone.
+  static std::string Folder() {
+    const std::string folder = "/tmp/bravel-ports-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 0077) != 0)
+      return {};
+    return folder;
+  }
+
+  std::mutex FMutex;
+  std::map<int32_t, int> FHeld;
+};
+
+TPortReservations &PortReservations() {
+  static TPortReservations reservations;
+  return reservations;
+}
+
+} // namespace
+
 int32_t ChooseFreePort(int32_t port, int32_t first, int32_t last) {
   auto isFree = [](int32_t candidate) {
     return candidate > 0 && candidate < 65536 && foundation::IsPortFree(uint16_t(candidate), false) &&
-           foundation::IsPortFree(uint16_t(candidate), true);
+           foundation::IsPortFree(uint16_t(candidate), true) && PortReservations().Reserve(candidate);
   };
   if (isFree(port))
     return port;

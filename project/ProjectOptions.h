@@ -168,7 +168,9 @@ std::string CleanSearchPath(const std::vector<std::string> &entries);
 
 // The first free port: the given one when free, else the first free one of
 // first..last; raises the busy-port text when there is none. A port is free
-// when it can be bound both on all interfaces and on 127.0.0.1.
+// when it can be bound both on all interfaces and on 127.0.0.1 and no
+// other environment of this user holds it (a port chosen stays held for
+// this process until it ends).
 int32_t ChooseFreePort(int32_t port, int32_t first, int32_t last);
 
 } // namespace bravel::project

@@ -3,6 +3,16 @@
 // the project editor; the project manager's version check and desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/BRUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
@@ -121,6 +131,36 @@ TEST(TProjectFiles, FoldersAndFilesOfTheProjectName) {
 TEST(CleanSearchPath, DropsEmptyAndRepeatedEntries) {
   EXPECT_EQ(CleanSearchPath({"a;;B; ", "b;c", "", "A;d"}), "a;B;c;d");
   EXPECT_EQ(CleanSearchPath({";;"}), "");
+}
+
+// Another environment that chose a free port and has not started its
+// program yet holds the port's lock: a choice made now passes it by, and
+// a port this process chose stays its own.
+TEST(ChooseFreePort, PassesByAPortAnotherEnvironmentHolds) {
+  // A port nothing listens on, and the ten after it.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  socklen_t size = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size);
+  close(probe);
+  const int32_t port = std::min(int32_t(ntohs(address.sin_port)), 65000);
+
+  // The other environment's lock: a description of the file of its own.
+  const std::string folder = "/tmp/bravel-ports-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  const std::string lockName = folder + "/" + std::to_string(port) + ".lock";
+  const int other = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  const int32_t mine = ChooseFreePort(port, port, port + 10);
+  EXPECT_NE(mine, port);
+  EXPECT_GT(mine, port);
+  close(other);
+  EXPECT_EQ(ChooseFreePort(mine, port, port + 10), mine);
+  EXPECT_EQ(ChooseFreePort(port, port, port + 10), port);
 }
 
 TEST(TMIMETypes, BuiltInTableLookupsAndStoredForms) {
