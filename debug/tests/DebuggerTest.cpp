@@ -14,6 +14,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/tests/LoopbackSocket.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -299,18 +300,11 @@ TEST(WaitForDebuggee, ReadyEventThenProbesElseOneProbeAfterTheTimeOut) {
 }
 
 TEST(ProbeRunningVapp, AnyStatusCountsAndAClosedPortGivesTheSystemText) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-  listen(listener, 4);
-  const int port = ntohs(address.sin_port);
+  bravel::foundation::testing::TLoopbackSocket listener(true);
+  const int port = listener.FPort;
   std::string request;
   std::thread server([&] {
-    const int client = accept(listener, nullptr, nullptr);
+    const int client = accept(listener.FFd, nullptr, nullptr);
     char buffer[1024];
     const ssize_t got = recv(client, buffer, sizeof buffer, 0);
     request.assign(buffer, got > 0 ? size_t(got) : 0);
@@ -322,7 +316,7 @@ TEST(ProbeRunningVapp, AnyStatusCountsAndAClosedPortGivesTheSystemText) {
   EXPECT_TRUE(ProbeRunningVapp(ProbeURL(port), error)) << error;
   server.join();
   EXPECT_EQ(request.substr(0, 26), "GET /?cls=test HTTP/1.0\r\nH");
-  close(listener);
+  listener.Close();
   // The port is free now: nobody answers.
   EXPECT_FALSE(ProbeRunningVapp(ProbeURL(port), error));
   EXPECT_EQ(error, "Connection refused");

@@ -3,6 +3,7 @@
 
 #include "foundation/Processes.h"
 #include "foundation/tests/LocalTestServer.h"
+#include "foundation/tests/LoopbackSocket.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/tests/SaveFaultLoop.h"
 
@@ -28,35 +29,11 @@
 namespace bravel::foundation {
 namespace {
 
+using testing::TLoopbackSocket;
+
 namespace fs = std::filesystem;
 using testing::ReadTextFile;
 using testing::TScratchFolder;
-
-// A loopback socket bound to a free port; listening when asked.
-class TLoopbackSocket {
-public:
-  explicit TLoopbackSocket(bool listening) {
-    FFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(FFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(FFd, reinterpret_cast<sockaddr *>(&address), &length);
-    FPort = ntohs(address.sin_port);
-    if (listening) {
-      EXPECT_EQ(listen(FFd, 16), 0);
-    }
-  }
-  ~TLoopbackSocket() { Close(); }
-  void Close() {
-    if (FFd >= 0)
-      close(FFd);
-    FFd = -1;
-  }
-  int FFd = -1;
-  uint16_t FPort = 0;
-};
 
 // Answers GET requests on a loopback port until it goes: "/file" with the
 // payload, "/moved" with a redirect to "/file", anything else with 404 and a

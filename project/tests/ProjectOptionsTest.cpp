@@ -5,17 +5,15 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/BRUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/tests/LoopbackSocket.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/Messages.h"
 #include "project/MIMETypes.h"
@@ -137,16 +135,11 @@ TEST(CleanSearchPath, DropsEmptyAndRepeatedEntries) {
 // program yet holds the port's lock: a choice made now passes it by, and
 // a port this process chose stays its own.
 TEST(ChooseFreePort, PassesByAPortAnotherEnvironmentHolds) {
-  // A port nothing listens on, and the ten after it.
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  socklen_t size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size);
-  close(probe);
-  const int32_t port = std::min(int32_t(ntohs(address.sin_port)), 65000);
+  // A port nothing listens on.
+  const int32_t port = [] {
+    foundation::testing::TLoopbackSocket probe(false);
+    return std::min(int32_t(probe.FPort), 65000);
+  }();
 
   // The other environment's lock: a description of the file of its own.
   const std::string folder = "/tmp/bravel-ports-" + std::to_string(getuid());
