@@ -59,18 +59,9 @@ function ExtractFileName(name) { name = String(name); return name.substring(_BrN
 function ExtractFileExt(name) { name = String(name); return name.substring(_BrExtensionAt(name)); }
 // StringReplace of three arguments replaces every occurrence; with the
 // flags it is the run time's.
-function StringReplace(s, oldPattern, newPattern, flags) {
-  flags = arguments.length < 4 ? { 0: 1 } : _RtSetVal(flags) || {};
-  var all = flags[0] == 1, ignore = flags[1] == 1;
-  var source = String(s), find = ignore ? source.toLowerCase() : source;
-  var pattern = ignore ? String(oldPattern).toLowerCase() : String(oldPattern);
-  if (pattern == "") return source;
-  var out = "", from = 0, at;
-  while ((at = find.indexOf(pattern, from)) >= 0) {
-    out += source.substring(from, at) + newPattern;
-    from = at + pattern.length;
-    if (!all) break;
-  }
-  return out + source.substring(from);
-}
+var StringReplace = (function (runTime) {
+  return function (s, oldPattern, newPattern, flags) {
+    return runTime(s, oldPattern, newPattern, arguments.length < 4 ? { 0: 1 } : flags);
+  };
+})(StringReplace);
 function RegisterWidgetDll(name) { _BrGlobal("RegisterWidgetDll", [name]); }
