@@ -49,6 +49,11 @@ constexpr const char *ControlFreed = "The control was freed";
 constexpr const char *ReadOnlyProperty = "Property %s is read-only";
 constexpr const char *UnknownMember = "Unknown member %s";
 
+TControlDesignHooks &DesignHooks() {
+  static TControlDesignHooks hooks;
+  return hooks;
+}
+
 std::string WithName(const char *text, const std::string &name) {
   std::string result(text);
   return result.replace(result.find("%s"), 2, name);
@@ -645,6 +650,32 @@ private:
   std::function<TBRControl *()> FLive;
 };
 
+// A control's designer for scripts: it holds the control's object (so
+// the control is checked at every use) and selects the control alone in
+// its design's designer.
+class TDesignerScriptObject final : public TScriptObject {
+public:
+  explicit TDesignerScriptObject(std::function<TBRControl *()> live) : FLive(std::move(live)) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return rtl::SameText(name, "SelectComponent") ? TMemberKind::mkMethod : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override { throw rtl::Exception(WithName(UnknownMember, name)); }
+  void SetProperty(const std::string &name, const TScriptValue &) override {
+    throw rtl::Exception(WithName(UnknownMember, name));
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    if (!rtl::SameText(name, "SelectComponent"))
+      throw rtl::Exception(WithName(UnknownMember, name));
+    TBRControl &control = *FLive();
+    if (DesignHooks().Select)
+      DesignHooks().Select(control);
+    return {};
+  }
+
+private:
+  std::function<TBRControl *()> FLive;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -658,7 +689,7 @@ public:
         "Invalidate",   "SetBounds",  "GetPropertyValue", "SetPropertyValue", "CreatePart",      "GetPartByID",
         "GetName",      "Free",       "BringToFront",     "SendToBack",       "Show",            "Child",
         "GetChild",     "CreateControl", "GetChildList",  "SetDisableMoving", "SetDisableSizing", "UniqueName",
-        "GetClient"};
+        "GetClient",    "Owner",      "GetDesigner",      "Modified"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
@@ -690,6 +721,8 @@ public:
       return std::shared_ptr<TScriptObject>(std::make_shared<TFontScriptObject>(
           [holder, self] { return self->Live(true); }, rtl::SameText(name, "Padding")));
     }
+    if (rtl::SameText(name, "Designer"))
+      return CallMethod("GetDesigner", {});
     if (rtl::SameText(name, "ImageEffects")) {
       std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
       auto *self = static_cast<TControlScriptObject *>(holder.get());
@@ -856,6 +889,18 @@ public:
       control.Invalidate();
     } else if (rtl::SameText(name, "Show")) {
       control.ShowInDesigner();
+    } else if (rtl::SameText(name, "Owner")) {
+      // The form object of the open design holding the control.
+      const std::shared_ptr<TScriptObject> form = DesignHooks().Form ? DesignHooks().Form(control) : nullptr;
+      return form ? TScriptValue(form) : TScriptValue();
+    } else if (rtl::SameText(name, "GetDesigner")) {
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::shared_ptr<TScriptObject>(
+          std::make_shared<TDesignerScriptObject>([holder, self] { return self->Live(true); }));
+    } else if (rtl::SameText(name, "Modified")) {
+      if (DesignHooks().Modified)
+        DesignHooks().Modified(control);
     } else if (rtl::SameText(name, "Free")) {
       // Only the control's own parts: the custom control itself, and the
       // controls around it, go with its document, not by its script.
@@ -988,7 +1033,7 @@ private:
     }
   }
   static bool IsReadOnly(const std::string &name) {
-    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding", "ImageEffects"})
+    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding", "ImageEffects", "Designer"})
       if (rtl::SameText(name, readOnly))
         return true;
     return false;
@@ -1043,6 +1088,8 @@ private:
 std::shared_ptr<TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control) {
   return std::make_shared<TControlScriptObject>(owner, control);
 }
+
+void SetControlDesignHooks(TControlDesignHooks hooks) { DesignHooks() = std::move(hooks); }
 
 std::optional<TEffectGradient> EffectGradient(const TBRControl &control, const std::string &transformName) {
   const TBRControlImageEffect *effect = control.ImageEffect();

@@ -7,6 +7,7 @@
 #include "platform/script/ScriptEngine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +132,19 @@ void RegisterCustomControlClass();
 // its control through the custom control that owns it, checked on every
 // use: a control that was freed is an error, never a crash.
 std::shared_ptr<script::TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control);
+
+// What the environment's form designers answer for a control of an open
+// design, for its script object's Owner, Designer and Modified: the form
+// object of the design holding the control (nullptr when no open design
+// holds it), selecting the control alone in that design's designer, and
+// telling the designer the design changed (both nothing without one).
+// Installed by the program's start-up; empty members answer nothing.
+struct TControlDesignHooks {
+  std::function<std::shared_ptr<script::TScriptObject>(TBRControl &)> Form;
+  std::function<void(TBRControl &)> Select;
+  std::function<void(TBRControl &)> Modified;
+};
+void SetControlDesignHooks(TControlDesignHooks hooks);
 
 // A transformation of a control's image effect read as a gradient: its
 // colours as platform colours and its mode, as the gradient renderer

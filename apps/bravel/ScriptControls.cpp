@@ -2,7 +2,10 @@
 
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/api/BravelIDE.h"
+#include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
+#include "designers/gui/DesignerFrame.h"
+#include "designers/gui/FormDesigner.h"
 #include "controls/DynamicClasses.h"
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
@@ -40,6 +43,7 @@ using script::TScriptValue;
 // one reference and released with its script object. A missing export
 // gives scripts nil.
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
+constexpr BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
 constexpr BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
 
 std::string TakeText(BRChar *text) {
@@ -322,6 +326,156 @@ private:
   }
 };
 
+// The open design of a page, form or report for scripts: the form object
+// the automation interface answers for the item, its values as
+// properties (their GetX and SetX reach them too).
+using TFormVtbl = IBRFormVtbl;
+constexpr const char *FormColumnValues[] = {
+    "ColumnCount",        "RowSpacing",         "ColumnSpacing", "ColumnWidth",
+    "ColumnHeight",       "ColumnLayout",       "ColumnSameAsDetail", "GroupKeepTogether",
+    "MaxRecordsPerGroup", "MaxRecordsPerPage",  "ViewMode",      "ContentLayout"};
+static_assert(std::size(FormColumnValues) == std::size(IBRFormVtbl{}.GetColumnValue));
+struct TFormValue {
+  const char *Name;
+  int32_t (*TFormVtbl::*Get)(IBRForm *);
+  void (*TFormVtbl::*Set)(IBRForm *, int32_t);
+};
+constexpr TFormValue FormValues[] = {{"Left", &TFormVtbl::GetLeft, &TFormVtbl::SetLeft},
+                                     {"Top", &TFormVtbl::GetTop, &TFormVtbl::SetTop},
+                                     {"Width", &TFormVtbl::GetWidth, &TFormVtbl::SetWidth},
+                                     {"Height", &TFormVtbl::GetHeight, &TFormVtbl::SetHeight}};
+struct TFormText {
+  const char *Name;
+  BRChar *(*TFormVtbl::*Get)(IBRForm *);
+  void (*TFormVtbl::*Set)(IBRForm *, const BRChar *);
+};
+constexpr TFormText FormTexts[] = {{"DataSource", &TFormVtbl::GetDataSource, &TFormVtbl::SetDataSource},
+                                   {"SQLFilter", &TFormVtbl::GetSQLFilter, &TFormVtbl::SetSQLFilter},
+                                   {"Parameters", &TFormVtbl::GetParameters, &TFormVtbl::SetParameters}};
+
+class TFormScript final : public TInterfaceObject<IBRForm> {
+public:
+  using TInterfaceObject::TInterfaceObject;
+  TMemberKind MemberKind(const std::string &name) const override {
+    return Known(name) ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    const IBRFormVtbl &table = *FRef->Vtbl;
+    if (rtl::SameText(name, "ZoomFactor"))
+      return table.GetZoomFactor(FRef);
+    for (const TFormValue &value : FormValues)
+      if (rtl::SameText(name, value.Name))
+        return double((table.*value.Get)(FRef));
+    for (const TFormText &text : FormTexts)
+      if (rtl::SameText(name, text.Name))
+        return TakeText((table.*text.Get)(FRef));
+    const int column = Column(name);
+    if (column < 0)
+      throw rtl::Exception("Unknown member " + name);
+    const int32_t value = table.GetColumnValue[column](FRef);
+    if (rtl::SameText(name, "ColumnSameAsDetail"))
+      return value != 0;
+    return double(value);
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    const IBRFormVtbl &table = *FRef->Vtbl;
+    const auto *number = std::get_if<double>(&value);
+    const auto *flag = std::get_if<bool>(&value);
+    const int32_t ordinal = number ? int32_t(std::llround(*number)) : flag ? int32_t(*flag) : 0;
+    if (rtl::SameText(name, "ZoomFactor")) {
+      table.SetZoomFactor(FRef, number ? *number : 1.0);
+      return;
+    }
+    for (const TFormValue &known : FormValues)
+      if (rtl::SameText(name, known.Name)) {
+        (table.*known.Set)(FRef, ordinal);
+        return;
+      }
+    for (const TFormText &text : FormTexts)
+      if (rtl::SameText(name, text.Name)) {
+        const auto *given = std::get_if<std::string>(&value);
+        (table.*text.Set)(FRef, Wide(given ? *given : std::string()).data());
+        return;
+      }
+    const int column = Column(name);
+    if (column < 0)
+      throw rtl::Exception("Unknown member " + name);
+    table.SetColumnValue[column](FRef, ordinal);
+  }
+
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    throw rtl::Exception("Unknown member " + name);
+  }
+
+private:
+  bool HasMethod(const std::string &) const override { return false; }
+  static int Column(const std::string &name) {
+    for (size_t i = 0; i < std::size(FormColumnValues); ++i)
+      if (rtl::SameText(name, FormColumnValues[i]))
+        return int(i);
+    return -1;
+  }
+  static bool Known(const std::string &name) {
+    if (rtl::SameText(name, "ZoomFactor") || Column(name) >= 0)
+      return true;
+    for (const TFormValue &value : FormValues)
+      if (rtl::SameText(name, value.Name))
+        return true;
+    for (const TFormText &text : FormTexts)
+      if (rtl::SameText(name, text.Name))
+        return true;
+    return false;
+  }
+};
+
+// The open design holding a control: the item whose open editor's design
+// root the control's design parents lead to.
+designers::gui::TDesignedFormDesignerFrame *FrameHolding(const controls::TBRControl &control,
+                                                         project::TBRProjectItem **holder = nullptr) {
+  const component::TComponent *top = &control;
+  while (top->IsControl() && static_cast<const controls::TBRControl *>(top)->DesignParent())
+    top = static_cast<const controls::TBRControl *>(top)->DesignParent();
+  project::TProjectManager *projects = project::ProjectManager();
+  project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+  if (!project)
+    return nullptr;
+  std::vector<project::TBRProjectItem *> items;
+  project->CollectItems(items);
+  for (project::TBRProjectItem *item : items) {
+    auto *editor = dynamic_cast<designers::gui::TBRDesignedFormEditor *>(item->Editor.get());
+    if (editor && editor->DesignerFrame().DesignRoot() == top) {
+      if (holder)
+        *holder = item;
+      return &editor->DesignerFrame();
+    }
+  }
+  return nullptr;
+}
+
+// The form object the automation interface answers for the item of the
+// open design holding the control; nil for none.
+std::shared_ptr<TScriptObject> FormOf(controls::TBRControl &control) {
+  project::TBRProjectItem *item = nullptr;
+  if (!FrameHolding(control, &item))
+    return nullptr;
+  using TGetRoot = IBRIDE *(*)();
+  auto get = reinterpret_cast<TGetRoot>(dlsym(RTLD_DEFAULT, "IDEAPI_GetBravelIDE"));
+  IBRIDE *root = get ? get() : nullptr;
+  IBRProject *project = root ? root->Vtbl->GetCurrentProject(root) : nullptr;
+  if (root)
+    root->Vtbl->Release(root);
+  if (!project)
+    return nullptr;
+  IBRProjectItem *found = project->Vtbl->FindItem(project, Wide(item->Name).data(), 0);
+  project->Vtbl->Release(project);
+  if (!found)
+    return nullptr;
+  void *form = nullptr;
+  found->Vtbl->QueryInterface(found, &IID_IBRForm, &form);
+  found->Vtbl->Release(found);
+  return form ? std::shared_ptr<TScriptObject>(std::make_shared<TFormScript>(static_cast<IBRForm *>(form))) : nullptr;
+}
+
 // GetBravelIDE: the export of the program's own module, nil when missing.
 std::shared_ptr<TScriptObject> ScriptRoot() {
   using TGetRoot = IBRIDE *(*)();
@@ -395,6 +549,19 @@ static void InstallScriptControls() {
     editor::RegisterCodeDesignerClass(className, eventName);
   });
   script::SetScriptFileRoots(ScriptFileRoots);
+  // A control's form object and its designer's operations come from the
+  // open design holding it.
+  controls::TControlDesignHooks design;
+  design.Form = FormOf;
+  design.Select = [](controls::TBRControl &control) {
+    if (designers::gui::TDesignedFormDesignerFrame *frame = FrameHolding(control))
+      frame->Designer().SelectOnly(&control);
+  };
+  design.Modified = [](controls::TBRControl &control) {
+    if (designers::gui::TDesignedFormDesignerFrame *frame = FrameHolding(control))
+      frame->Designer().Modified();
+  };
+  controls::SetControlDesignHooks(std::move(design));
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;
   manager.RootObject = ScriptRoot;
@@ -407,6 +574,7 @@ static void UninstallScriptControls() {
   manager.OnOutput = nullptr;
   manager.RootObject = nullptr;
   controls::SetServerEventRegistration(nullptr);
+  controls::SetControlDesignHooks({});
   script::SetScriptFileRoots(nullptr);
 }
 

@@ -396,6 +396,119 @@ TEST_F(ScriptControls, AScriptReachesTheControlsMembersChildrenAndNamedValues) {
   EXPECT_EQ(dynamic_cast<TWebButton &>(*drop->ButtonPart()).Icon()->HorzMargin(), 6);
 }
 
+// The form object and the designer's operations reach a script through
+// the hooks the environment installs; without them Owner is nil and the
+// designer's operations do nothing. A designer object of a part that was
+// freed is an error, not a crash.
+TEST_F(ScriptControls, AScriptReachesItsFormAndDesignerThroughTheDesignHooks) {
+  class TFakeForm final : public script::TScriptObject {
+  public:
+    TMemberKind MemberKind(const std::string &name) const override {
+      for (const char *known : {"Width", "Height", "ZoomFactor", "DataSource"})
+        if (rtl::SameText(name, known))
+          return TMemberKind::mkProperty;
+      return TMemberKind::mkNone;
+    }
+    script::TScriptValue GetProperty(const std::string &name) override {
+      if (rtl::SameText(name, "Width"))
+        return 21000.0;
+      if (rtl::SameText(name, "Height"))
+        return 9000.0;
+      if (rtl::SameText(name, "ZoomFactor"))
+        return Zoom;
+      return std::string("Orders");
+    }
+    void SetProperty(const std::string &name, const script::TScriptValue &value) override {
+      if (rtl::SameText(name, "ZoomFactor"))
+        Zoom = std::get<double>(value);
+    }
+    script::TScriptValue CallMethod(const std::string &, const std::vector<script::TScriptValue> &) override {
+      return {};
+    }
+    double Zoom = 1.5;
+  };
+
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge1");
+  control->SetParentControl(d.Root.get());
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+
+  auto form = std::make_shared<TFakeForm>();
+  std::vector<std::string> selected;
+  int modified = 0;
+  TControlDesignHooks hooks;
+  // Only a control of this design has a form.
+  hooks.Form = [&](TBRControl &c) -> std::shared_ptr<script::TScriptObject> {
+    component::TComponent *top = &c;
+    while (top->IsControl() && static_cast<TBRControl *>(top)->DesignParent())
+      top = static_cast<TBRControl *>(top)->DesignParent();
+    return top == d.Root.get() ? form : nullptr;
+  };
+  hooks.Select = [&](TBRControl &c) { selected.push_back(c.ControlID().empty() ? c.Name() : c.ControlID()); };
+  hooks.Modified = [&](TBRControl &c) {
+    EXPECT_EQ(&c, control);
+    ++modified;
+  };
+
+  const struct {
+    const char *Title;
+    bool Hooked;
+    const char *Caption; // the caption the script leaves, or the start of its error line
+    std::vector<std::string> Selected;
+    int Modified;
+  } cases[] = {
+      {"owner", true, "21000/9000/150/Orders", {}, 0},
+      {"owner", false, "no form", {}, 0},
+      {"select", true, "", {"Needle", "Gauge1"}, 0},
+      {"select", false, "", {}, 0},
+      {"modified", true, "", {}, 1},
+      {"modified", false, "", {}, 0},
+      {"freed", true, "[Gauge] The control was freed at Line: ", {}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Title) + (c.Hooked ? " hooked" : " unhooked"));
+    SetControlDesignHooks(c.Hooked ? hooks : TControlDesignHooks{});
+    Output.clear();
+    selected.clear();
+    modified = 0;
+    control->SetCaption("");
+    title->Set(*control, std::string(""));
+    control->SetCaption("");
+    title->Set(*control, std::string(c.Title));
+    if (std::strncmp(c.Caption, "[Gauge]", 7) == 0) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0].rfind(c.Caption, 0), 0u) << Output[0];
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+      if (*c.Caption) {
+        EXPECT_EQ(control->GetCaption(), c.Caption);
+      }
+    }
+    EXPECT_EQ(selected, c.Selected);
+    EXPECT_EQ(modified, c.Modified);
+  }
+  EXPECT_EQ(form->Zoom, 2.0) << "the script's write reached the form object";
+
+  // A control outside the design has no form.
+  SetControlDesignHooks(hooks);
+  test::TDesign other;
+  auto *stray = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(other.Root.get()));
+  ASSERT_NE(stray, nullptr);
+  stray->SetName("Gauge9");
+  stray->SetParentControl(other.Root.get());
+  Output.clear();
+  title->Set(*stray, std::string("owner"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(stray->GetCaption(), "no form");
+  SetControlDesignHooks({});
+}
+
 // Scripts see files and folders only inside the folders they may reach:
 // anything else does not exist for them, a link leading out included.
 TEST_F(ScriptControls, FilesOutsideTheAllowedFoldersDoNotExistForScripts) {

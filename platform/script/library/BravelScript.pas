@@ -374,6 +374,82 @@ type
     property Picture: String read GetPicture write SetPicture;
   end; ['External=bravelscript'];
 
+  { The open design of a page, form or report. Left and Top are 0, Width
+    and Height the design's content in thousandths of a millimetre; the
+    zoom is the design surface's. The data, column and record values read
+    as 0 or empty, and their writes and those of the position and size
+    change nothing. }
+  IBRForm = class(TJObject)
+  public
+    function GetLeft: Integer;
+    function GetTop: Integer;
+    function GetWidth: Integer;
+    function GetHeight: Integer;
+    function GetZoomFactor: Double;
+    function GetDataSource: String;
+    function GetSQLFilter: String;
+    function GetParameters: String;
+    function GetColumnCount: Integer;
+    function GetRowSpacing: Integer;
+    function GetColumnSpacing: Integer;
+    function GetColumnWidth: Integer;
+    function GetColumnHeight: Integer;
+    function GetColumnLayout: Integer;
+    function GetColumnSameAsDetail: Boolean;
+    function GetGroupKeepTogether: Integer;
+    function GetMaxRecordsPerGroup: Integer;
+    function GetMaxRecordsPerPage: Integer;
+    function GetViewMode: Integer;
+    function GetContentLayout: Integer;
+    procedure SetLeft(Value: Integer);
+    procedure SetTop(Value: Integer);
+    procedure SetWidth(Value: Integer);
+    procedure SetHeight(Value: Integer);
+    procedure SetZoomFactor(Value: Double);
+    procedure SetDataSource(const Value: String);
+    procedure SetSQLFilter(const Value: String);
+    procedure SetParameters(const Value: String);
+    procedure SetColumnCount(Value: Integer);
+    procedure SetRowSpacing(Value: Integer);
+    procedure SetColumnSpacing(Value: Integer);
+    procedure SetColumnWidth(Value: Integer);
+    procedure SetColumnHeight(Value: Integer);
+    procedure SetColumnLayout(Value: Integer);
+    procedure SetColumnSameAsDetail(Value: Boolean);
+    procedure SetGroupKeepTogether(Value: Integer);
+    procedure SetMaxRecordsPerGroup(Value: Integer);
+    procedure SetMaxRecordsPerPage(Value: Integer);
+    procedure SetViewMode(Value: Integer);
+    procedure SetContentLayout(Value: Integer);
+    property Left: Integer read GetLeft write SetLeft;
+    property Top: Integer read GetTop write SetTop;
+    property Width: Integer read GetWidth write SetWidth;
+    property Height: Integer read GetHeight write SetHeight;
+    property ZoomFactor: Double read GetZoomFactor write SetZoomFactor;
+    property DataSource: String read GetDataSource write SetDataSource;
+    property SQLFilter: String read GetSQLFilter write SetSQLFilter;
+    property Parameters: String read GetParameters write SetParameters;
+    property ColumnCount: Integer read GetColumnCount write SetColumnCount;
+    property RowSpacing: Integer read GetRowSpacing write SetRowSpacing;
+    property ColumnSpacing: Integer read GetColumnSpacing write SetColumnSpacing;
+    property ColumnWidth: Integer read GetColumnWidth write SetColumnWidth;
+    property ColumnHeight: Integer read GetColumnHeight write SetColumnHeight;
+    property ColumnLayout: Integer read GetColumnLayout write SetColumnLayout;
+    property ColumnSameAsDetail: Boolean read GetColumnSameAsDetail write SetColumnSameAsDetail;
+    property GroupKeepTogether: Integer read GetGroupKeepTogether write SetGroupKeepTogether;
+    property MaxRecordsPerGroup: Integer read GetMaxRecordsPerGroup write SetMaxRecordsPerGroup;
+    property MaxRecordsPerPage: Integer read GetMaxRecordsPerPage write SetMaxRecordsPerPage;
+    property ViewMode: Integer read GetViewMode write SetViewMode;
+    property ContentLayout: Integer read GetContentLayout write SetContentLayout;
+  end; ['External=bravelscript'];
+
+  { The designer of a control's design. }
+  IBRControlDesigner = class(TJObject)
+  public
+    { Selects the control alone; nothing without an open design. }
+    procedure SelectComponent;
+  end; ['External=bravelscript'];
+
   { A control of a design. Enumerations and sets read and write as their
     ordinals here, by their names through GetPropertyValue and
     SetPropertyValue. BorderWidth is in pixels. }
@@ -465,6 +541,11 @@ type
     function CreatePart(const AClassName, AID: String): IBRControl;
     function GetPartByID(const ID: String): IBRControl;
     function GetName: String;
+    { The open design holding the control; nil for none. }
+    function Owner: IBRForm;
+    function GetDesigner: IBRControlDesigner;
+    { Tells the designer the design changed; nothing without one. }
+    procedure Modified;
     property Left: Integer read GetLeft write SetLeft;
     property Top: Integer read GetTop write SetTop;
     property Width: Integer read GetWidth write SetWidth;
@@ -504,6 +585,7 @@ type
     property Font: IBRFont read GetFont;
     property Padding: IBRMargins read GetPadding;
     property ImageEffects: IBRImageEffects read GetImageEffects;
+    property Designer: IBRControlDesigner read GetDesigner;
   end; ['External=bravelscript'];
 
   { A control that holds others. }

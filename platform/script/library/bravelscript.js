@@ -22,6 +22,8 @@ _RtDefine("IBRMargins", "TJObject", {});
 _RtDefine("IBRImageEffect_Gradient", "TJObject", {});
 _RtDefine("IBRImageEffects", "TJObject", {});
 _RtDefine("IBRControlIcon", "TJObject", {});
+_RtDefine("IBRForm", "TJObject", {});
+_RtDefine("IBRControlDesigner", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});
 _RtDefine("IBRContainer", "IBRControl", {});
 _RtDefine("IBRCompositeControl", "IBRContainer", {});

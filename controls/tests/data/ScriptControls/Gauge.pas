@@ -31,7 +31,7 @@ procedure RegisterCustomControls;
 
 var
   Count: Integer; Part: IBRControl; Knob: IBRCtlButton; List: IBRList; Choices: IBRCtlListBox; Drop: IBRDropDown;
-  ClientLeft, ClientTop, ClientWidth, ClientHeight: Integer;
+  ClientLeft, ClientTop, ClientWidth, ClientHeight: Integer; PartDesigner: IBRControlDesigner;
 
 implementation
 
@@ -158,6 +158,31 @@ begin
     GetClient(ClientLeft, ClientTop, ClientWidth, ClientHeight);
     Caption := Caption + '/' + IntToStr(ClientLeft) + ',' + IntToStr(ClientTop) + ',' + IntToStr(Width - ClientWidth) +
       ',' + IntToStr(Height - ClientHeight) + '/' + IntToStr(BorderWidth);
+  end;
+  if (Name = 'Title') and (Title = 'owner') then
+  begin
+    if Owner = nil then
+      Caption := 'no form'
+    else
+    begin
+      Caption := IntToStr(Owner.Width) + '/' + IntToStr(Owner.GetHeight) + '/' + IntToStr(Round(Owner.ZoomFactor * 100)) +
+        '/' + Owner.DataSource;
+      Owner.ZoomFactor := 2;
+    end;
+  end;
+  if (Name = 'Title') and (Title = 'select') then
+  begin
+    CreatePart('TextLabel', 'Needle').Designer.SelectComponent;
+    GetDesigner.SelectComponent;
+  end;
+  if (Name = 'Title') and (Title = 'modified') then
+    Modified;
+  if (Name = 'Title') and (Title = 'freed') then
+  begin
+    Part := CreatePart('TextLabel', 'Spare');
+    PartDesigner := Part.Designer;
+    Part.Free;
+    PartDesigner.SelectComponent;
   end;
 end;
 

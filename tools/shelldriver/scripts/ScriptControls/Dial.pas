@@ -12,6 +12,7 @@ type
   public
     procedure Initialize;
     procedure HandlePropertyChange(const Name: String);
+    procedure Mark;
   end;
 
 procedure RegisterCustomControls;
@@ -23,6 +24,7 @@ procedure Walk(Dial: IBRContainer); forward;
 procedure RegisterCustomControls;
 begin
   RegisterCustomControl('TDial');
+  RegisterWidgetAction('Mark It', 'TDial.Mark');
 end;
 
 procedure TDial.Initialize;
@@ -48,6 +50,15 @@ procedure TDial.HandlePropertyChange(const Name: String);
 begin
   if Name = 'Title' then
     raise Exception.Create('Dial broke');
+end;
+
+{ Changes nothing itself: the design is modified because it says so. }
+procedure TDial.Mark;
+begin
+  OutputMessage('Dial owner: ' + IntToStr(Owner.Width) + ' by ' + IntToStr(Owner.GetHeight) + ', zoom ' +
+    IntToStr(Round(Owner.ZoomFactor * 100)));
+  Designer.SelectComponent;
+  Modified;
 end;
 
 { The project's items, the control's own values and the files a script
