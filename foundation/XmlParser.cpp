@@ -18,6 +18,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BRAVEL_XML_WIDE_SCAN 1
+#endif
 
 namespace bravel::foundation {
 
@@ -92,6 +96,30 @@ template <class TFound> void ForEachLineBreak(const char *data, size_t count, TF
     if (IsLineBreak(data[at]))
       found(at);
 }
+
+#if defined(BRAVEL_XML_WIDE_SCAN)
+// Processors with AVX2 test 32 bytes at a time; the form is chosen once.
+const bool WideScan = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+template <class TFound>
+__attribute__((target("avx2"))) void ForEachLineBreakWide(const char *data, size_t count, TFound &&found) {
+  size_t at = 0;
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  for (; at + 32 <= count; at += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+    uint32_t breaks = uint32_t(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, cr), _mm256_cmpeq_epi8(chunk, lf))));
+    for (; breaks; breaks &= breaks - 1)
+      found(at + size_t(std::countr_zero(breaks)));
+  }
+  for (; at < count; ++at)
+    if (IsLineBreak(data[at]))
+      found(at);
+}
+#endif
 
 // Where a quoted value that begins at from ends: the first quote or control
 // character, else size. Eight bytes are tested at a time while none of them
@@ -230,13 +258,19 @@ bool TXmlParser::HasLineSlow(int index) const {
       FTextLines.reserve(std::max(room, FTextLines.size() + count));
     }
     const size_t scan = FTextScan;
-    ForEachLineBreak(data + scan, count, [&](size_t offset) {
+    auto take = [&](size_t offset) {
       const size_t end = scan + offset;
       if (end < FTextSplit)
         return; // the LF of a CR LF taken with its CR
       FTextLines.emplace_back(FTextSplit, end - FTextSplit);
       FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
-    });
+    };
+#if defined(BRAVEL_XML_WIDE_SCAN)
+    if (WideScan)
+      ForEachLineBreakWide(data + scan, count, take);
+    else
+#endif
+      ForEachLineBreak(data + scan, count, take);
     FTextScan += count;
   }
   return true;
