@@ -18,10 +18,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BRAVEL_XML_WIDE_SCAN 1
-#endif
 
 namespace bravel::foundation {
 
@@ -78,48 +74,24 @@ size_t BlankRun(const char *text, size_t size) {
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Calls found(offset) for each CR and LF among count bytes from data, in
-// order; sixteen bytes are tested at a time where the processor has the
-// instructions for it, and a piece without a line break costs one test.
-template <class TFound> void ForEachLineBreak(const char *data, size_t count, TFound &&found) {
+// The CRs and LFs among count (at most 64) bytes from data, one bit for
+// each, the first byte's lowest; sixteen bytes at a time where the processor
+// has the instructions for it.
+uint64_t LineBreakMask(const char *data, size_t count) {
+  uint64_t mask = 0;
   size_t at = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   for (; at + 16 <= count; at += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-    unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-    for (; breaks; breaks &= breaks - 1)
-      found(at + size_t(std::countr_zero(breaks)));
+    const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    mask |= uint64_t(found) << at;
   }
 #endif
   for (; at < count; ++at)
-    if (IsLineBreak(data[at]))
-      found(at);
+    mask |= uint64_t(IsLineBreak(data[at])) << at;
+  return mask;
 }
-
-#if defined(BRAVEL_XML_WIDE_SCAN)
-// Processors with AVX2 test 32 bytes at a time; the form is chosen once.
-const bool WideScan = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-
-template <class TFound>
-__attribute__((target("avx2"))) void ForEachLineBreakWide(const char *data, size_t count, TFound &&found) {
-  size_t at = 0;
-  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-  for (; at + 32 <= count; at += 32) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
-    uint32_t breaks = uint32_t(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, cr), _mm256_cmpeq_epi8(chunk, lf))));
-    for (; breaks; breaks &= breaks - 1)
-      found(at + size_t(std::countr_zero(breaks)));
-  }
-  for (; at < count; ++at)
-    if (IsLineBreak(data[at]))
-      found(at);
-}
-#endif
 
 // Where a quoted value that begins at from ends: the first quote or control
 // character, else size. Eight bytes are tested at a time while none of them
@@ -245,10 +217,9 @@ bool TXmlParser::HasLineSlow(int index) const {
       FTextSplit = size;
       continue;
     }
-    // The breaks are found a few hundred bytes at a time by tests of many
-    // bytes at once, which costs far fewer mispredicted branches than a
-    // search for each line.
-    const size_t count = std::min<size_t>(256, size - FTextScan);
+    // The breaks are found 64 bytes at a time and taken from a mask, which
+    // costs far fewer mispredicted branches than a search for each line.
+    const size_t count = std::min<size_t>(64, size - FTextScan);
     if (FTextLines.capacity() - FTextLines.size() < count) {
       // Past the first lines, the table makes room for as many lines as the
       // text read so far suggests for the whole text.
@@ -257,20 +228,14 @@ bool TXmlParser::HasLineSlow(int index) const {
         room = std::max(room, size_t(double(FTextLines.size()) * double(size) / double(FTextScan) * 1.125));
       FTextLines.reserve(std::max(room, FTextLines.size() + count));
     }
-    const size_t scan = FTextScan;
-    auto take = [&](size_t offset) {
-      const size_t end = scan + offset;
+    uint64_t mask = LineBreakMask(data + FTextScan, count);
+    for (; mask; mask &= mask - 1) {
+      const size_t end = FTextScan + size_t(std::countr_zero(mask));
       if (end < FTextSplit)
-        return; // the LF of a CR LF taken with its CR
+        continue; // the LF of a CR LF taken with its CR
       FTextLines.emplace_back(FTextSplit, end - FTextSplit);
       FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
-    };
-#if defined(BRAVEL_XML_WIDE_SCAN)
-    if (WideScan)
-      ForEachLineBreakWide(data + scan, count, take);
-    else
-#endif
-      ForEachLineBreak(data + scan, count, take);
+    }
     FTextScan += count;
   }
   return true;
