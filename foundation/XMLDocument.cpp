@@ -9,10 +9,10 @@
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
-#include <cassert>
-#include <cstring>
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 
@@ -211,7 +211,7 @@ public:
 } // namespace
 
 void *Allocate(size_t size) {
-  if (ReadPages.Depth == 0)
+  if (ReadPages.Depth == 0 || size > LargestPageSize)
     return FromHeap(size);
   const size_t need = HeaderSize + ((size + 15) & ~size_t(15));
   TPage *page = ReadPages.Current;
