@@ -9,7 +9,9 @@
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -141,32 +143,153 @@ char QuoteFor(std::string_view value) {
 
 } // namespace
 
+// Tree memory -----------------------------------------------------------------
+
+namespace xmltree {
+
+namespace {
+
+// A page that one read carves blocks from. Live counts the blocks not yet
+// freed, plus OpenBias while the read still carves from the page, so that
+// blocks freed during the read cannot bring the count to zero.
+struct TPage {
+  std::atomic<uint64_t> Live;
+  uint64_t Carved;
+  char *Next;
+  char *End;
+};
+constexpr uint64_t OpenBias = uint64_t(1) << 62;
+
+// Every block begins with a header that names its page, or null for a heap
+// block; 16 bytes keep the block as aligned as the heap's.
+constexpr size_t HeaderSize = 16;
+constexpr size_t LargestPageSize = 64 * 1024;
+
+struct TReadPages {
+  int Depth = 0;
+  TPage *Current = nullptr;
+  size_t NextPageSize = 0;
+};
+thread_local TReadPages ReadPages;
+
+void ReleaseFromPage(TPage *page, uint64_t count) {
+  if (page->Live.fetch_sub(count, std::memory_order_acq_rel) == count)
+    std::free(page);
+}
+
+// The read no longer carves from its current page.
+void CloseCurrentPage() {
+  if (TPage *page = ReadPages.Current) {
+    ReadPages.Current = nullptr;
+    ReleaseFromPage(page, OpenBias - page->Carved);
+  }
+}
+
+void *FromHeap(size_t size) {
+  void **header = static_cast<void **>(::operator new(size + HeaderSize));
+  *header = nullptr;
+  return reinterpret_cast<char *>(header) + HeaderSize;
+}
+
+// Blocks are carved while a thread reads a tree: the pages it takes serve
+// that read only. The first page is sized for the text when its length is
+// known; later ones double up to LargestPageSize.
+class TReadScope {
+public:
+  explicit TReadScope(size_t textSize = 0) {
+    if (ReadPages.Depth++ == 0)
+      ReadPages.NextPageSize = std::clamp<size_t>(textSize / 2, 2048, LargestPageSize);
+  }
+  ~TReadScope() {
+    if (--ReadPages.Depth == 0)
+      CloseCurrentPage();
+  }
+  TReadScope(const TReadScope &) = delete;
+  TReadScope &operator=(const TReadScope &) = delete;
+};
+
+} // namespace
+
+void *Allocate(size_t size) {
+  if (ReadPages.Depth == 0 || size > LargestPageSize)
+    return FromHeap(size);
+  const size_t need = HeaderSize + ((size + 15) & ~size_t(15));
+  TPage *page = ReadPages.Current;
+  if (!page || size_t(page->End - page->Next) < need) {
+    // Blocks large for the pages of this read come from the heap, so that
+    // a page wastes little at its end.
+    if (need > ReadPages.NextPageSize / 4)
+      return FromHeap(size);
+    CloseCurrentPage();
+    const size_t pageSize = ReadPages.NextPageSize;
+    ReadPages.NextPageSize = std::min(pageSize * 2, LargestPageSize);
+    void *memory = std::malloc(pageSize);
+    if (!memory)
+      throw std::bad_alloc();
+    page = ::new (memory) TPage{{OpenBias}, 0, nullptr, nullptr};
+    page->Next = static_cast<char *>(memory) + ((sizeof(TPage) + 15) & ~size_t(15));
+    page->End = static_cast<char *>(memory) + pageSize;
+    ReadPages.Current = page;
+  }
+  void **header = reinterpret_cast<void **>(page->Next);
+  *header = page;
+  page->Next += need;
+  ++page->Carved;
+  return reinterpret_cast<char *>(header) + HeaderSize;
+}
+
+void Free(void *block) noexcept {
+  if (!block)
+    return;
+  void **header = reinterpret_cast<void **>(static_cast<char *>(block) - HeaderSize);
+  if (TPage *page = static_cast<TPage *>(*header))
+    ReleaseFromPage(page, 1);
+  else
+    ::operator delete(header);
+}
+
+} // namespace xmltree
+
 // TXMLAttributes --------------------------------------------------------------
 
-TXMLAttribute *TXMLAttributes::Find(std::string_view name) {
-  for (auto &attribute : FItems)
+namespace {
+
+// The list operations the attribute set and the element share.
+TXMLAttribute *FindIn(TXMLAttributeList &items, std::string_view name) {
+  for (auto &attribute : items)
     if (attribute.Name() == name)
       return &attribute;
   return nullptr;
 }
+
+void AppendTo(TXMLAttributeList &items,
+              const std::vector<std::pair<std::string_view, std::string_view>> &attributes) {
+  items.reserve(items.size() + attributes.size());
+  for (const auto &[name, value] : attributes)
+    items.emplace_back(name, value);
+}
+
+void RemoveFrom(TXMLAttributeList &items, const TXMLAttribute *attribute) {
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (&*it == attribute) {
+      items.erase(it);
+      return;
+    }
+}
+
+} // namespace
+
+TXMLAttribute *TXMLAttributes::Find(std::string_view name) { return FindIn(FItems, name); }
 
 TXMLAttribute &TXMLAttributes::Add(std::string name, std::string value) {
   return FItems.emplace_back(std::move(name), std::move(value));
 }
 
 void TXMLAttributes::Append(const std::vector<std::pair<std::string_view, std::string_view>> &attributes) {
-  FItems.reserve(FItems.size() + attributes.size());
-  for (const auto &[name, value] : attributes)
-    FItems.emplace_back(name, value);
+  AppendTo(FItems, attributes);
 }
 
-void TXMLAttributes::Remove(const TXMLAttribute *attribute) {
-  for (auto it = FItems.begin(); it != FItems.end(); ++it)
-    if (&*it == attribute) {
-      FItems.erase(it);
-      return;
-    }
-}
+void TXMLAttributes::Remove(const TXMLAttribute *attribute) { RemoveFrom(FItems, attribute); }
 
 // TXMLElement -------------------------------------------------------------------
 
@@ -190,7 +313,7 @@ TXMLElement::TXMLElement(std::string_view nameText, TXMLElement *parent, std::st
     std::string_view value = equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    EnsureAttributes().Add(std::string(name), std::string(value));
+    FAttributes.emplace_back(name, value);
   }
 }
 
@@ -201,8 +324,8 @@ TXMLElement::~TXMLElement() { FreeChildren(FChildren); }
 
 // Frees a subtree without recursion, so that no depth of nesting can
 // exhaust the stack.
-void TXMLElement::FreeChildren(std::vector<TXMLElement *> &children) {
-  std::vector<TXMLElement *> pending;
+void TXMLElement::FreeChildren(TChildList &children) {
+  TChildList pending;
   pending.swap(children);
   while (!pending.empty()) {
     TXMLElement *node = pending.back();
@@ -217,7 +340,7 @@ std::string_view TXMLElement::LocalName() const { return LocalPart(FName); }
 
 void TXMLElement::Clear() {
   FreeChildren(FChildren);
-  FAttributes.reset();
+  FAttributes = {};
   FReadSize = 0;
 }
 
@@ -227,21 +350,13 @@ void TXMLElement::TakeContentFrom(TXMLElement &source) {
   FName = source.FName;
   FText = std::move(source.FText);
   source.FText.clear();
-  if (source.FAttributes) {
-    EnsureAttributes().FItems.swap(source.FAttributes->FItems);
-    source.FAttributes.reset();
-  }
+  FAttributes.swap(source.FAttributes);
+  source.FAttributes = {};
   FChildren.swap(source.FChildren);
   for (TXMLElement *child : FChildren)
     child->FParent = this;
   FTyped = source.FTyped;
   source.FTyped = false;
-}
-
-inline TXMLAttributes &TXMLElement::EnsureAttributes() {
-  if (!FAttributes)
-    FAttributes.emplace();
-  return *FAttributes;
 }
 
 inline TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
@@ -378,7 +493,7 @@ void TXMLElement::SetChildText(std::string_view nameText, std::string_view text)
 }
 
 TXMLAttribute *TXMLElement::FindAttribute(std::string_view name) const {
-  return FAttributes ? FAttributes->Find(name) : nullptr;
+  return FindIn(FAttributes, name);
 }
 
 std::string TXMLElement::GetAttribute(std::string_view name) const {
@@ -391,13 +506,12 @@ void TXMLElement::SetAttribute(std::string_view name, std::string_view value) {
     if (attribute->Value() != value)
       attribute->SetValue(std::string(value));
   } else {
-    EnsureAttributes().Add(std::string(name), std::string(value));
+    FAttributes.emplace_back(name, value);
   }
 }
 
 void TXMLElement::RemoveAttribute(const TXMLAttribute *attribute) {
-  if (FAttributes)
-    FAttributes->Remove(attribute);
+  RemoveFrom(FAttributes, attribute);
 }
 
 
@@ -414,7 +528,7 @@ bool TXMLElement::ParentIsSchema() const { return !FParent || FParent->LocalName
 std::string TXMLElement::NamespacePrefix(std::string_view uri) const {
   for (const TXMLElement *element = this; element; element = element->FParent) {
     for (int i = 0; i < element->AttributeCount(); ++i) {
-      const TXMLAttribute &attribute = element->FAttributes->Items(i);
+      const TXMLAttribute &attribute = element->FAttributes[size_t(i)];
       const std::string &name = attribute.Name();
       const bool plain = SameAsciiText(name, "xmlns");
       if (!plain && !StartsWithAsciiText(name, "xmlns:"))
@@ -429,7 +543,7 @@ std::string TXMLElement::NamespacePrefix(std::string_view uri) const {
 bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
   for (const TXMLElement *element = this; element; element = element->FParent)
     for (int i = 0; i < element->AttributeCount(); ++i) {
-      const TXMLAttribute &attribute = element->FAttributes->Items(i);
+      const TXMLAttribute &attribute = element->FAttributes[size_t(i)];
       if (SameAsciiText(attribute.Name(), "xmlns") && SameAsciiText(attribute.Value(), uri))
         return true;
     }
@@ -541,7 +655,7 @@ bool NamesTypeAttribute(std::string_view name) {
   return colon && name.find("xsi:type") != std::string_view::npos;
 }
 
-template <class TOutput> void SaveAttributeSet(TOutput &out, const std::vector<TXMLAttribute> &items) {
+template <class TOutput> void SaveAttributeSet(TOutput &out, const TXMLAttributeList &items) {
   // Type attributes are written only for a typed element.
   const bool typeAttributes = out.TypeAttributes();
   size_t total = 0;
@@ -683,7 +797,7 @@ private:
       FOut.Raise();
       const bool typeAttributes = FOut.TypeAttributes();
       FOut.SetTypeAttributes(node.FTyped);
-      SaveAttributeSet(FOut, node.FAttributes->FItems);
+      SaveAttributeSet(FOut, node.FAttributes);
       FOut.SetTypeAttributes(typeAttributes);
       FOut.Lower();
     }
@@ -867,7 +981,8 @@ template <class TTokens> std::string_view Keep(TTokens &in, TAttributeScratch &s
 }
 
 // Name, "=" and value tokens up to ">", "/>" or the end of the source.
-template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes, TAttributeScratch &scratch) {
+template <class TTokens>
+void LoadAttributeSet(TTokens &in, TXMLAttributeList &attributes, TAttributeScratch &scratch) {
   scratch.Items.clear();
   scratch.Owned.clear();
   for (;;) {
@@ -875,7 +990,7 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
     if (IsText(token, ">") || IsText(token, "/>") || IsText(token, XMLEndMarker))
       break;
     if (!IsNameStart(token)) {
-      attributes.Append(scratch.Items);
+      AppendTo(attributes, scratch.Items);
       in.Fail(msg::XmlIdentifierExpectedLower);
     }
     const std::string_view name = Keep(in, scratch, token);
@@ -892,7 +1007,7 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
     }
     in.Next();
     if (in.Token() != "=") {
-      attributes.Append(scratch.Items);
+      AppendTo(attributes, scratch.Items);
       in.Fail(msg::XmlEqualsExpected);
     }
     in.Next();
@@ -900,7 +1015,7 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
     in.Next();
     scratch.Items.emplace_back(name, value);
   }
-  attributes.Append(scratch.Items);
+  AppendTo(attributes, scratch.Items);
 }
 
 } // namespace
@@ -908,7 +1023,7 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
 void TXMLAttributes::LoadFrom(TSerializer &serializer) {
   TSerializerTokens in(serializer);
   TAttributeScratch scratch;
-  LoadAttributeSet(in, *this, scratch);
+  LoadAttributeSet(in, FItems, scratch);
 }
 
 // Reads a subtree from a reader's tokens without recursion: an explicit stack
@@ -1098,14 +1213,12 @@ private:
     }
     Next();
     if (!IsText(Token(), ">") && !IsText(Token(), "/>")) {
-      element.FAttributes.reset();
-      LoadAttributeSet(FIn, element.EnsureAttributes(), FAttributeScratch);
-      if (element.FAttributes->Count() == 0)
-        element.FAttributes.reset();
+      element.FAttributes = {};
+      LoadAttributeSet(FIn, element.FAttributes, FAttributeScratch);
       // An element read with its type attribute writes it again: a document
       // loaded and saved keeps the types of its typed values.
-      for (int i = 0; i < element.AttributeCount(); ++i)
-        element.FTyped |= NamesTypeAttribute(element.FAttributes->Items(i).Name());
+      for (const TXMLAttribute &attribute : element.FAttributes)
+        element.FTyped |= NamesTypeAttribute(attribute.Name());
     }
     if (IsText(Token(), "/>")) {
       Next();
@@ -1143,7 +1256,8 @@ private:
 
 void TXMLElement::LoadFromXML(std::string_view text) {
   Clear();
-  FReadSize = text.size();
+  FReadSize = text.size() <= UINT32_MAX ? uint32_t(text.size()) : 0;
+  xmltree::TReadScope pages(text.size());
   TXMLTreeReader in(text);
   TXMLTreeLoader loader(in);
   if (GetDocument() == this && !FParent)
@@ -1154,6 +1268,7 @@ void TXMLElement::LoadFromXML(std::string_view text) {
 
 void TXMLElement::LoadFrom(TSerializer &serializer) {
   TSerializerTokens in(serializer);
+  xmltree::TReadScope pages;
   TXMLTreeLoader(in).Load(*this);
 }
 
@@ -1169,7 +1284,7 @@ void TXmlCommentSection::LoadFrom(TSerializer &serializer) {
 
 TXMLDocument::TXMLDocument(std::string_view rootName) : TXMLElement(rootName) {
   // Room for the system's three namespace declarations at once.
-  EnsureAttributes().Reserve(3);
+  ReserveAttributes(3);
   SetAttribute("xmlns:xsd", XMLSchemaNamespace);
   SetAttribute("xmlns:xsi", XMLSchemaInstanceNamespace);
 }
@@ -1207,6 +1322,7 @@ void TXMLDocument::SaveTo(TSerializer &serializer) {
 
 void TXMLDocument::LoadFrom(TSerializer &serializer) {
   TSerializerTokens in(serializer);
+  xmltree::TReadScope pages;
   TXMLTreeLoader(in).LoadDocument(*this);
 }
 

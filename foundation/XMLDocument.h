@@ -2,8 +2,10 @@
 // CDATA and comment sections, and the document with its declaration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,28 @@ class TStream;
 namespace bravel::foundation {
 
 class TXMLDocument;
+
+// The memory of tree nodes and of their attribute and child lists. While a
+// thread reads a tree, these come from large pages taken for that one read
+// (a page is freed with the last block carved from it); otherwise from the
+// heap. Every block says where it came from, so any thread may free it.
+namespace xmltree {
+void *Allocate(size_t size);
+void Free(void *block) noexcept;
+
+template <class T> struct TAllocator {
+  using value_type = T;
+  TAllocator() = default;
+  template <class U> TAllocator(const TAllocator<U> &) {}
+  T *allocate(size_t count) {
+    if (count > SIZE_MAX / sizeof(T))
+      throw std::bad_array_new_length();
+    return static_cast<T *>(Allocate(count * sizeof(T)));
+  }
+  void deallocate(T *block, size_t) noexcept { Free(block); }
+  friend bool operator==(const TAllocator &, const TAllocator &) { return true; }
+};
+} // namespace xmltree
 
 // One attribute: a name and a value, both held and written unchanged (never
 // escaped or unescaped).
@@ -34,6 +58,8 @@ private:
   std::string FName;
   std::string FValue;
 };
+
+using TXMLAttributeList = std::vector<TXMLAttribute, xmltree::TAllocator<TXMLAttribute>>;
 
 // The ordered attribute set of an element, owning its attributes. An
 // attribute stays at its address until the set changes.
@@ -65,7 +91,7 @@ public:
 private:
   template <class TOutput> friend class TXMLTreeWriter;
   friend class TXMLElement;
-  std::vector<TXMLAttribute> FItems;
+  TXMLAttributeList FItems;
 };
 
 // The deepest nesting of elements a load accepts: a text nested deeper is
@@ -91,6 +117,9 @@ public:
   // blanks) into the attribute set.
   explicit TXMLElement(std::string_view nameText, TXMLElement *parent = nullptr, std::string_view text = {});
   ~TXMLElement() override;
+  // Nodes, of every node class, take their memory as their lists do.
+  static void *operator new(size_t size) { return xmltree::Allocate(size); }
+  static void operator delete(void *block) noexcept { xmltree::Free(block); }
 
   TXMLNodeKind Kind() const { return FKind; }
   const std::string &Name() const { return FName; }
@@ -138,12 +167,12 @@ public:
   std::string GetChildText(std::string_view name) const;
   void SetChildText(std::string_view nameText, std::string_view text);
 
-  // Attributes, by exact name.
-  TXMLAttributes *Attributes() const { return FAttributes ? &*FAttributes : nullptr; }
+  // Attributes, by exact name. An attribute stays at its address until the
+  // element's attributes change.
   TXMLAttribute *FindAttribute(std::string_view name) const;
   std::string GetAttribute(std::string_view name) const;
-  TXMLAttribute *GetAttributeByIndex(int index) const { return &FAttributes->Items(index); }
-  int AttributeCount() const { return FAttributes ? FAttributes->Count() : 0; }
+  TXMLAttribute *GetAttributeByIndex(int index) const { return &FAttributes[size_t(index)]; }
+  int AttributeCount() const { return int(FAttributes.size()); }
   void SetAttribute(std::string_view name, std::string_view value);
   void RemoveAttribute(const TXMLAttribute *attribute);
 
@@ -208,23 +237,24 @@ public:
 
 protected:
   TXMLElement(TXMLNodeKind kind, TXMLElement *parent, std::string_view text);
-  // Defined and used in XMLDocument.cpp only, as Adopt.
-  inline TXMLAttributes &EnsureAttributes();
+  // Room for that many attributes without growing again.
+  void ReserveAttributes(int count) { FAttributes.reserve(size_t(count)); }
 
 private:
   template <class TTokens> friend class TXMLTreeLoader;
   template <class TOutput> friend class TXMLTreeWriter;
   inline TXMLElement *Adopt(TXMLElement *child, int index);
-  static void FreeChildren(std::vector<TXMLElement *> &children);
+  using TChildList = std::vector<TXMLElement *, xmltree::TAllocator<TXMLElement *>>;
+  static void FreeChildren(TChildList &children);
 
-  // Created on the first attribute; held in place, so that reading a tree
-  // costs no allocation for it.
-  mutable std::optional<TXMLAttributes> FAttributes;
-  std::vector<TXMLElement *> FChildren;
+  // A tree holds many elements: the attributes are a plain list, and the
+  // size of the text last read is kept in 32 bits (0 when it was larger).
+  mutable TXMLAttributeList FAttributes;
+  TChildList FChildren;
   std::string FText;
   std::string FName;
   TXMLElement *FParent;
-  size_t FReadSize = 0; // the length of the text LoadFromXML last read
+  uint32_t FReadSize = 0; // the length of the text LoadFromXML last read
   TXMLNodeKind FKind;
   bool FTyped = false;
   bool FHeaderOnly = false;

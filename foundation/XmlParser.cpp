@@ -43,10 +43,19 @@ bool IsNameChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & cc
 // it is not a tab.
 bool IsControl(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccControl; }
 
-// The number of blanks at the start of text, eight at a time.
+// The number of blanks at the start of text, sixteen at a time where the
+// processor has the instructions for it, else eight.
 size_t BlankRun(const char *text, size_t size) {
   constexpr uint64_t EightBlanks = 0x2020202020202020ull;
   size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    if (const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blanks))) & 0xFFFFu)
+      return i + size_t(std::countr_zero(other));
+  }
+#endif
   while (i + 8 <= size) {
     uint64_t word;
     std::memcpy(&word, text + i, 8);

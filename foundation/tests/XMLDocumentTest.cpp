@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace bravel::foundation;
@@ -389,6 +390,62 @@ TEST(TXMLElement, DeepTreesAreWrittenInLinearSizeAndFreedWithoutStack) {
   again.LoadFromXML(first);
   EXPECT_EQ(Levels(again), MaxXMLNesting);
   EXPECT_EQ(again.AsXML(), first);
+}
+
+// A read tree's nodes and lists share large blocks of memory. Parts of it
+// live on without it, are edited and freed in any order and on another
+// thread than the one that read them, while other trees are read into the
+// memory it gave back.
+TEST(TXMLElement, PartsOfAReadTreeLiveOnWithoutIt) {
+  const std::string form = "<form><object class=\"TWebPanel\" Hint=\"a hint of more than sixteen\">"
+                           "<Caption>first &amp; more</Caption><object name=\"Button2\"/><![CDATA[code]]>"
+                           "</object><Font name=\"Tahoma\"/></form>";
+  auto ReadOnThread = [&form] {
+    std::unique_ptr<TXMLDocument> document;
+    std::thread([&] {
+      document = std::make_unique<TXMLDocument>("");
+      document->LoadFromXML(form);
+    }).join();
+    return document;
+  };
+  auto ReadAnother = [&form] {
+    for (int i = 0; i < 3; ++i) {
+      TXMLDocument other("");
+      other.LoadFromXML(form);
+      other.GetChild(0)->SetAttribute("Hint", std::string(40, 'x'));
+    }
+  };
+  const std::string kept = "<object class=\"TWebPanel\"\r\n    Hint=\"a hint of more than sixteen\"\r\n"
+                           "    Top=\"a value added after the read\">\r\n"
+                           "    <Caption>first &amp; more</Caption>\r\n"
+                           "    <![CDATA[\r\n    code\r\n    ]]>\r\n"
+                           "    <added>text added after the read</added>\r\n"
+                           "</object>\r\n";
+
+  // Taken out of a tree read here, which is then freed.
+  auto read = std::make_unique<TXMLDocument>("");
+  read->LoadFromXML(form);
+  TXMLElement taken("");
+  taken.TakeContentFrom(*read->GetChild(0));
+  read.reset();
+  ReadAnother();
+  taken.RemoveChild(taken.FindChild("object"));
+  taken.SetAttribute("Top", "a value added after the read");
+  taken.AddChild("added", "text added after the read");
+  ReadAnother();
+  EXPECT_EQ(taken.AsXML(), kept);
+
+  // Read on another thread, parts freed here before and after the rest.
+  read = ReadOnThread();
+  read->RemoveChild(read->FindChild("Font"));
+  TXMLElement *object = read->GetChild(0);
+  object->RemoveChild(object->FindChild("object"));
+  object->SetAttribute("Top", "a value added after the read");
+  object->AddChild("added", "text added after the read");
+  ReadAnother();
+  EXPECT_EQ(object->AsXML(), kept);
+  std::thread([&read] { read.reset(); }).join();
+  ReadAnother();
 }
 
 } // namespace

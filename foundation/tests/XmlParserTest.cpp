@@ -354,12 +354,16 @@ TEST(XmlParser, ReadsATextAsTheListOfItsLines) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % n;
   };
-  for (int i = 0; i < 300; ++i) {
+  // Long texts too: the breaks are looked for many bytes at a time.
+  for (int i = 0; i < 340; ++i) {
     std::string source;
-    for (int j = int(Next(20)); j >= 0; --j)
+    for (int j = int(Next(i < 300 ? 20 : 400)); j >= 0; --j)
       source += std::string(pieces[Next(std::size(pieces))]) + breaks[Next(std::size(breaks))];
     sources.push_back(source);
   }
+  // A CR LF across each boundary of those pieces of bytes.
+  for (size_t at : {15, 16, 63, 64, 255, 256, 511})
+    sources.push_back(std::string(at - 1, ' ') + "\r\n<a>" + std::string(at, 'x') + "\r\n</a>\r" + std::string(300, ' '));
   for (const std::string &source : sources) {
     SCOPED_TRACE(testing::PrintToString(source));
     bravel::rtl::TStringList lines;

@@ -242,8 +242,15 @@ public:
       FRoot.SetName(name);
     ReadBody(FRoot);
     ResolveFixups();
+    // A component's Loaded may free components read after it (a widget
+    // replaces its parts by its design's): those are passed over.
+    std::vector<TComponentRef<TComponent>> read;
+    read.reserve(FRead.size());
     for (TComponent *component : FRead)
-      component->Loaded();
+      read.emplace_back(component);
+    for (const TComponentRef<TComponent> &component : read)
+      if (TComponent *live = component.Get())
+        live->Loaded();
   }
 
   void ReadCollectionItems(TCollection &collection) {

@@ -104,6 +104,22 @@ TEST(ComponentReader, TreeWithEveryPropertyKindReadsBackEqual) {
   EXPECT_FALSE(label->Loading());
 }
 
+// A root whose Loaded frees the components read into it, as a widget that
+// replaces its parts by its design's does: they are not loaded afterwards.
+// (Calling their Loaded would touch freed memory; a memory checker tells.)
+TEST(ComponentReader, ComponentsFreedByAnEarlierLoadedAreNotLoaded) {
+  RegisterTestWidgets();
+  const auto form = MakeForm();
+  TWidget copy(nullptr);
+  copy.OnLoaded = [&copy] {
+    while (copy.ComponentCount() > 0)
+      delete copy.Components(0);
+  };
+  Read(Write(*form), copy);
+  EXPECT_EQ(copy.LoadedCalls, 1);
+  EXPECT_EQ(copy.ComponentCount(), 0);
+}
+
 TEST(ComponentReader, DefaultsAndUnstoredPropertiesAreLeftOut) {
   RegisterTestWidgets();
   TWidget widget(nullptr);

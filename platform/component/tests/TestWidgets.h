@@ -9,6 +9,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,14 @@ public:
   std::string Data;
   std::vector<int64_t> Numbers;
   int LoadedCalls = 0;
+  // Run at the end of Loaded, when set.
+  std::function<void()> OnLoaded;
 
   void Loaded() override {
     TComponent::Loaded();
     ++LoadedCalls;
+    if (OnLoaded)
+      OnLoaded();
   }
 
   void DefineProperties(TFiler &filer) override {
