@@ -475,6 +475,7 @@ void TDebugger::StartThread() {
     });
     std::string error;
     result = WaitForDebuggee(FWaits, FReadyEvent, FCancelPipe[0], project->RunHTTPPort(), error);
+    project->RunPortsTaken();
     switch (result) {
     case dwNotDetected:
       RunOnMainThread([this] {

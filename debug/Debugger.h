@@ -41,6 +41,9 @@ public:
   // Fixes the run's ports; raises rtl::Exception with the busy-port text
   // when a range holds no free port.
   virtual void ChooseRunPorts() = 0;
+  // The run's program has answered on its ports, or will not: the
+  // environment holds them for it no more.
+  virtual void RunPortsTaken() {}
   virtual int RunHTTPPort() const = 0;
   virtual int RunHTTPSPort() const = 0;
   // The start URL of an item (nullptr: the project itself), with the run's

@@ -803,6 +803,8 @@ TBRProjectItem *TBRProject::GetDefaultPageForm() {
 }
 
 void TBRProject::ChooseRunPorts() {
+  // A new choice: the last run's ports are its program's or free again.
+  ReleaseRunPorts();
   RunHTTPPort = ChooseFreePort(HTTPPort, 9119, 9218);
   RunHTTPSPort = ChooseFreePort(HTTPSPort, 9443, 9542);
 }

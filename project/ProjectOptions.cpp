@@ -259,8 +259,9 @@ namespace {
 // still free until its program binds it: two runs started together would
 // both take it, and the second would then probe the first's program. Each
 // choice is held by a lock on a file named after the port, in a folder of
-// this user's alone, for as long as this process runs. Where no lock can
-// be made the port is taken on its being free alone.
+// this user's alone, until the program listens on it (ReleaseRunPorts) or
+// this process ends. Where no lock can be made the port is taken on its
+// being free alone.
 class TPortReservations {
 public:
   // Whether the port is this process's or now held for it.
@@ -281,6 +282,12 @@ public:
     }
     FHeld[port] = fd;
     return true;
+  }
+  void ReleaseAll() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    for (const auto &[port, fd] : FHeld)
+      close(fd);
+    FHeld.clear();
   }
 
 private:
@@ -306,6 +313,8 @@ TPortReservations &PortReservations() {
 }
 
 } // namespace
+
+void ReleaseRunPorts() { PortReservations().ReleaseAll(); }
 
 int32_t ChooseFreePort(int32_t port, int32_t first, int32_t last) {
   auto isFree = [](int32_t candidate) {

@@ -169,8 +169,11 @@ std::string CleanSearchPath(const std::vector<std::string> &entries);
 // The first free port: the given one when free, else the first free one of
 // first..last; raises the busy-port text when there is none. A port is free
 // when it can be bound both on all interfaces and on 127.0.0.1 and no
-// other environment of this user holds it (a port chosen stays held for
-// this process until it ends).
+// other environment of this user holds it (a port chosen stays held by
+// this process until ReleaseRunPorts or its end).
 int32_t ChooseFreePort(int32_t port, int32_t first, int32_t last);
+// Lets the ports this process chose go: its program listens on them, or
+// its run is over.
+void ReleaseRunPorts();
 
 } // namespace bravel::project

@@ -10,6 +10,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/StorageRecord.h"
 #include "foundation/Folders.h"
+#include "project/ProjectOptions.h"
 #include "foundation/MainThread.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
@@ -70,6 +71,7 @@ bool TProjectDebugAdapter::HasBrowserSide() const { return FProject.HasBrowserSi
 std::string TProjectDebugAdapter::TargetPlatform() const { return FProject.TargetPlatform; }
 int TProjectDebugAdapter::VappType() const { return FProject.VappType; }
 void TProjectDebugAdapter::ChooseRunPorts() { FProject.ChooseRunPorts(); }
+void TProjectDebugAdapter::RunPortsTaken() { project::ReleaseRunPorts(); }
 int TProjectDebugAdapter::RunHTTPPort() const { return FProject.RunHTTPPort; }
 int TProjectDebugAdapter::RunHTTPSPort() const { return FProject.RunHTTPSPort; }
 

@@ -28,6 +28,7 @@ public:
   std::string TargetPlatform() const override;
   int VappType() const override;
   void ChooseRunPorts() override;
+  void RunPortsTaken() override;
   int RunHTTPPort() const override;
   int RunHTTPSPort() const override;
   // The item's run URL, on the port the run was given.

@@ -154,6 +154,15 @@ TEST(ChooseFreePort, PassesByAPortAnotherEnvironmentHolds) {
   close(other);
   EXPECT_EQ(ChooseFreePort(mine, port, port + 10), mine);
   EXPECT_EQ(ChooseFreePort(port, port, port + 10), port);
+
+  // Let go once the program listens: another environment may lock them.
+  ReleaseRunPorts();
+  for (const int32_t taken : {port, mine}) {
+    const int again = open((folder + "/" + std::to_string(taken) + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0) << taken;
+    close(again);
+  }
 }
 
 TEST(TMIMETypes, BuiltInTableLookupsAndStoredForms) {

@@ -21,6 +21,7 @@
 #include "database/FileSystemStorage.h"
 #include "database/tests/FirebirdStore.h"
 #include "foundation/BRClasses.h"
+#include "foundation/tests/LoopbackSocket.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -400,10 +401,10 @@ TEST_F(RealProjectTest, RunPortsSkipAPortHeldByAnotherProcess) {
   TBRProject &project = Create("Ports.bvp");
   EXPECT_EQ(project.HTTPPort, 9119);
   EXPECT_EQ(project.HTTPSPort, 9443);
-  int first = 0;
-  for (int port = 9119; port <= 9218 && !first; ++port)
-    if (THeldPort probe(port); probe.Held)
-      first = port;
+  // The configured port one the system found free, outside the ranges
+  // other environments on this machine (the suite's other tests among
+  // them) choose from.
+  const int first = foundation::testing::TLoopbackSocket(false).FPort;
   ASSERT_NE(first, 0);
   {
     THeldPort held(first);
@@ -421,6 +422,7 @@ TEST_F(RealProjectTest, RunPortsSkipAPortHeldByAnotherProcess) {
 
   // Every port of the range held: the busy-port text.
   std::vector<std::unique_ptr<THeldPort>> all;
+  all.push_back(std::make_unique<THeldPort>(first));
   for (int port = 9119; port <= 9218; ++port)
     all.push_back(std::make_unique<THeldPort>(port));
   try {
