@@ -229,6 +229,13 @@ std::string TCustomControlInfo::FindIconFile(const std::string &packageFolder) c
   return {};
 }
 
+std::string TCustomControlInfo::ResourceFolder() const {
+  const std::filesystem::path script(ScriptFile);
+  if (!script.is_absolute())
+    return {};
+  return (script.parent_path() / "Resources").string();
+}
+
 struct TCustomControlsManager::TScripter {
   std::unique_ptr<script::TScriptEngine> Engine;
   TBRCustomControl *Control = nullptr;
@@ -692,6 +699,44 @@ const TCustomControlInfo *TCustomControlsManager::FindByScriptFile(std::string_v
     if (info->ScriptFile == file)
       return info.get();
   return nullptr;
+}
+
+std::string TCustomControlsManager::FindResourceFile(const std::string &name) const {
+  namespace fs = std::filesystem;
+  const fs::path relative(name);
+  // A name that leads out of the folder finds nothing.
+  if (name.empty() || relative.is_absolute())
+    return {};
+  for (const fs::path &part : relative)
+    if (part == "..")
+      return {};
+  std::error_code error;
+  for (const auto &info : FRegistrations) {
+    const std::string folder = info->ResourceFolder();
+    if (folder.empty())
+      continue;
+    const fs::path file = fs::path(folder) / relative;
+    if (fs::is_regular_file(file, error))
+      return file.string();
+  }
+  return {};
+}
+
+std::vector<std::string> TCustomControlsManager::UsedResourceFolders() const {
+  std::vector<std::string> folders;
+  if (!ClassUsed)
+    return folders;
+  std::error_code error;
+  for (const auto &info : FRegistrations) {
+    if (DerivesFrom(*info->ControlClass, "TWidgetControl"))
+      continue;
+    const std::string folder = info->ResourceFolder();
+    if (folder.empty() || !std::filesystem::is_directory(folder, error) || !ClassUsed(info->ControlClass->Name()))
+      continue;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
 }
 
 std::vector<const TCustomControlInfo *> TCustomControlsManager::GetControls() const {

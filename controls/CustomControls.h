@@ -71,6 +71,9 @@ struct TCustomControlInfo {
   std::vector<std::string> IconFiles(const std::string &packageFolder) const;
   // The first of them that exists; empty when none does.
   std::string FindIconFile(const std::string &packageFolder) const;
+  // The folder of the files a script control's pages load: "Resources"
+  // beside its script; empty for a widget (no script folder of its own).
+  std::string ResourceFolder() const;
 };
 
 // The widget designs the manager reads: the stored design (XML) of a
@@ -97,6 +100,10 @@ public:
   // project; empty without a project or such a package. The program
   // installs it.
   std::function<std::string(const std::string &packageID)> PackageFolder;
+  // Whether some item of the open project places a control of the class
+  // (named without regard to case); without it no class counts as used.
+  // The program installs it.
+  std::function<bool(const std::string &className)> ClassUsed;
   void SetDesignReader(TWidgetDesignReader reader) { FDesignReader = std::move(reader); }
   void SetCodeReader(TWidgetCodeReader reader) { FCodeReader = std::move(reader); }
 
@@ -185,6 +192,14 @@ public:
   std::vector<const TCustomControlInfo *> GetControls() const;
   // Those whose class derives from TWidgetControl.
   std::vector<const TCustomControlInfo *> GetWidgetControls() const;
+
+  // The file of that name in the first registration's resource folder
+  // that holds one, in registration order; empty when none does.
+  std::string FindResourceFile(const std::string &name) const;
+  // The resource folders the build carries: one per script control (no
+  // widget) whose class the open project places and whose folder exists,
+  // in registration order, each once.
+  std::vector<std::string> UsedResourceFolders() const;
 
   // The design of a registered widget class; false when there is none.
   bool ReadWidgetDesign(std::string_view className, std::string &designXml) const;

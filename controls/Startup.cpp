@@ -54,6 +54,12 @@ constexpr std::array<std::string_view, 29> ControlHidden = {
 constexpr std::array<std::string_view, 8> SplitterHidden = {"Cursor", "Height", "Hint", "Left",
                                                             "Name",   "Top",    "Width", "Opacity"};
 
+// A control's own font shows its face and colour only: its size and style
+// are the control's themed values. A font a script declares for its own
+// use keeps them all.
+constexpr std::array<std::string_view, 7> FontHidden = {"Size",    "Height",      "Scale", "Style",
+                                                        "Charset", "Orientation", "Pitch"};
+
 template <size_t N> bool Holds(const std::array<std::string_view, N> &names, std::string_view name) {
   for (std::string_view n : names)
     if (rtl::SameText(n, name))
@@ -192,6 +198,8 @@ bool IsPropertyHidden(const component::TPersistent &object, std::string_view nam
     return false;
   if (IsPropertyHidden(*cls, name))
     return true;
+  if (const auto *font = dynamic_cast<const TBRFont *>(&object))
+    return font->Owner() && font->Owner()->Font() == font && Holds(FontHidden, name);
   const auto *control = dynamic_cast<const TBRControl *>(&object);
   if (!control)
     return false;

@@ -5,8 +5,11 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/ProjectWidgets.h"
+#include "apps/bravel/ScriptControls.h"
 #include "apps/bravel/Startup.h"
 #include "apps/bravel/StartupSteps.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -189,6 +192,9 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
       shell::DatabaseServicesStep(),
       DesignLayerStep(),
       ProjectWidgetsStep(),
+      // The user's script controls, whose resources a build carries for
+      // the forms placing them.
+      ScriptControlsStep(),
       {"ProjectServices", [&] { foundation::RegisterService<project::TProjectServices>(&projectServices); },
        [] { foundation::UnregisterService<project::TProjectServices>(); }, {}},
       ItemFactoryStep(),
@@ -259,6 +265,9 @@ int RunHeadlessBuild(int argc, char **argv) {
     std::fputs("usage: bravel --build PROJECT [--clean] [--tasks N] [--cancel-after MSms]\n", stderr);
     return ExitUsage;
   }
+  // The script engines of the user's script controls run on the
+  // application object; no window and no display.
+  QCoreApplication application(argc, argv);
   foundation::RecordMainThread();
   foundation::SetMainWindowClosing(false);
   foundation::SetMainWindowExists(true);

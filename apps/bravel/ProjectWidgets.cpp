@@ -2,11 +2,14 @@
 
 #include <exception>
 
+#include "compiler/build/BuildTasks.h"
 #include "controls/CustomControls.h"
 #include "controls/Widget.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/BRClasses.h"
+#include "platform/rtl/StringList.h"
+#include "project/DependencyManager.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
 #include "project/Project.h"
@@ -85,6 +88,23 @@ public:
 
 TControlsWidgetRegistry GWidgetRegistry;
 
+// A build carries the resource folders of the script controls the
+// project's forms place.
+class TScriptControlResources final : public compiler::build::TControlResources {
+public:
+  std::vector<std::string> ControlResourceFolders() override {
+    return controls::CustomControlsManager().UsedResourceFolders();
+  }
+};
+
+TScriptControlResources GControlResources;
+
+bool ScriptClassUsed(const std::string &className) {
+  rtl::TStringList users;
+  project::GetDependencyManager().GetCustomControlUsers(className, users);
+  return users.Count() > 0;
+}
+
 } // namespace
 
 static void InstallProjectWidgets() {
@@ -99,6 +119,8 @@ static void InstallProjectWidgets() {
     const project::TPackage *package = project ? project->Packages().FindPackage(packageID) : nullptr;
     return package ? package->GetDir() : std::string();
   };
+  manager.ClassUsed = ScriptClassUsed;
+  foundation::RegisterService<compiler::build::TControlResources>(&GControlResources);
   controls::TWidgetServices services;
   services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
     return controls::CustomControlsManager().ReadWidgetDesign(className, designXml);
@@ -111,6 +133,8 @@ static void InstallProjectWidgets() {
 
 static void UninstallProjectWidgets() {
   foundation::UnregisterService<project::TWidgetRegistryServices>(&GWidgetRegistry);
+  foundation::UnregisterService<compiler::build::TControlResources>(&GControlResources);
+  controls::CustomControlsManager().ClassUsed = nullptr;
   controls::SetWidgetServices({});
   controls::CustomControlsManager().Clear();
   controls::CustomControlsManager().SetDesignReader(nullptr);

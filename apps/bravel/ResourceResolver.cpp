@@ -4,6 +4,7 @@
 
 #include "compiler/codegen/ResourceGenerator.h"
 #include "controls/ControlAdapters.h"
+#include "controls/CustomControls.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "project/Packages.h"
@@ -47,6 +48,8 @@ std::string ResolveProjectResource(const std::string &name) {
   }
   lookup.Finders.push_back(
       [](std::string_view file) { return controls::ControlAdapterManager().FindAdapterResource(std::string(file)); });
+  lookup.Finders.push_back(
+      [](std::string_view file) { return controls::CustomControlsManager().FindResourceFile(std::string(file)); });
   lookup.Miscellaneous = &Miscellaneous();
   return codegen::FindResourceFile(lookup, name);
 }

@@ -783,6 +783,10 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
       input->Options["CertificateKeyFile"] = "";
     }
   }
+  // The files of the controls the project places, before the built-in
+  // pictures (a later file of a name takes its place).
+  for (const std::string &folder : target.ControlResourceFolders)
+    resources.AddFolder(folder, {}, false);
   // The built-in pictures every application receives, from the
   // environment's System folder; a missing one is said and left out.
   if (!target.EnvironmentFolder.empty())

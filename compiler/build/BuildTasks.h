@@ -46,6 +46,10 @@ struct TBuildTarget {
   // The framework's root (its "server" and "browser" folders), the run-time
   // library's folder and the environment's folder (the configuration macro).
   std::string FrameworkRoot, LibraryFolder, EnvironmentFolder;
+  // The folders of the controls' own files the resources carry (those of
+  // the script controls the project places), asked for on the main thread
+  // when the target is made; their files under their names below each.
+  std::vector<std::string> ControlResourceFolders;
   // The units loaded besides the project's own, by name.
   std::vector<std::string> UnitNames;
   bool ServerSide = true, BrowserSide = false;
@@ -193,6 +197,15 @@ public:
   virtual ~TBuildResources() = default;
   virtual void AddBuildResources(TCompilationRun &run, const TBuildTarget &target,
                                  codegen::TResourceGenerator &resources) = 0;
+};
+
+// The folders of the controls' own files a build of the open project
+// carries (see TBuildTarget::ControlResourceFolders). Asked on the main
+// thread. The program registers it; none by default.
+class TControlResources {
+public:
+  virtual ~TControlResources() = default;
+  virtual std::vector<std::string> ControlResourceFolders() = 0;
 };
 
 // Told that a run cleared the compiler cache (the build folder and the

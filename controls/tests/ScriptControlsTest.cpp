@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -942,6 +943,71 @@ TEST_F(ScriptControls, AWidgetTakesANativeLibraryOnlyFromItsPackagesDllFolder) {
     }
   }
   manager.PackageFolder = nullptr;
+}
+
+// A script control's files lie in "Resources" beside its script: a name
+// is looked up there in registration order, and a build carries the
+// folders of the used script controls (each once; no widget, no missing
+// folder, nothing unused or with nobody to ask).
+TEST_F(ScriptControls, ResourcesAreFoundBesideTheScriptsAndCarriedForUsedControls) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  const fs::path gauges = fs::path(FFolder) / "Resources", dials = fs::path(FFolder) / "Dial" / "Resources";
+  fs::create_directories(gauges / "img");
+  fs::create_directories(dials);
+  std::ofstream(gauges / "gauge.js") << "gauge";
+  std::ofstream(gauges / "img" / "needle.png") << "png";
+  std::ofstream(dials / "gauge.js") << "dial's";
+  std::ofstream(dials / "dial.css") << "css";
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  std::ofstream((fs::path(FFolder) / "Dial" / "Dial.pas").string(), std::ios::binary) << DialScript;
+  ASSERT_TRUE(manager.LoadFromFolder((fs::path(FFolder) / "Dial").string(), ""));
+  std::string code = WidgetCode("    RegisterWidget('Badge');\r\n");
+  ASSERT_NE(RegisterBadge(code), nullptr);
+  ASSERT_EQ(manager.FindByClassName("TDial")->ResourceFolder(), dials.string());
+  EXPECT_EQ(manager.FindByScriptFile("Badge.BWG")->ResourceFolder(), "");
+
+  const struct {
+    const char *Name;
+    std::string File;
+  } lookups[] = {
+      {"gauge.js", (gauges / "gauge.js").string()},
+      {"dial.css", (dials / "dial.css").string()},
+      {"img/needle.png", (gauges / "img" / "needle.png").string()},
+      {"img", ""},
+      {"missing.js", ""},
+      {"../Gauge.pas", ""},
+      {"", ""},
+  };
+  for (const auto &c : lookups)
+    EXPECT_EQ(manager.FindResourceFile(c.Name), c.File) << c.Name;
+
+  EXPECT_EQ(manager.UsedResourceFolders(), std::vector<std::string>{}) << "nobody to ask";
+  std::vector<std::string> used;
+  manager.ClassUsed = [&used](const std::string &name) {
+    return std::any_of(used.begin(), used.end(), [&name](const std::string &u) { return rtl::SameText(u, name); });
+  };
+  const struct {
+    std::vector<std::string> Used;
+    std::vector<std::string> Folders;
+  } builds[] = {
+      {{}, {}},
+      {{"tgauge", "TMeter"}, {gauges.string()}},
+      {{"TDial", "Badge"}, {dials.string()}},
+      {{"Badge"}, {}},
+      {{"TDial", "TMeter"}, {gauges.string(), dials.string()}},
+  };
+  for (const auto &c : builds) {
+    used = c.Used;
+    EXPECT_EQ(manager.UsedResourceFolders(), c.Folders) << testing::PrintToString(c.Used);
+  }
+  // A "Resources" that is no folder carries nothing.
+  fs::remove_all(dials);
+  std::ofstream(dials.string()) << "file";
+  used = {"TDial"};
+  EXPECT_EQ(manager.UsedResourceFolders(), std::vector<std::string>{});
+  EXPECT_EQ(manager.FindResourceFile("dial.css"), "");
+  manager.ClassUsed = nullptr;
+  manager.SetCodeReader(nullptr);
 }
 
 TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {

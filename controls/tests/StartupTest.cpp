@@ -87,6 +87,23 @@ TEST(ControlsStartup, RecordsCarryTheirStyleFlagsInRegistrationOrder) {
   // A label's transparency is its colour.
   EXPECT_TRUE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Transparent"));
   EXPECT_FALSE(IsPropertyHidden(*classes.FindClass("TextLabel"), "Color"));
+  // A control's own font shows its face and colour; the rest are themed
+  // values. A font the control holds for another use shows them all.
+  {
+    TBRWinContainer root;
+    auto *label = new TextLabel(&root);
+    TBRFont other(label);
+    const struct {
+      const char *Name;
+      bool Hidden;
+    } fontCases[] = {{"Size", true},  {"height", true},     {"Style", true}, {"Charset", true}, {"Pitch", true},
+                     {"Scale", true}, {"Orientation", true}, {"Name", false}, {"Color", false}};
+    for (const auto &c : fontCases) {
+      EXPECT_EQ(IsPropertyHidden(*label->Font(), c.Name), c.Hidden) << "a label's font: " << c.Name;
+      EXPECT_FALSE(IsPropertyHidden(other, c.Name)) << "another font: " << c.Name;
+    }
+    EXPECT_FALSE(IsPropertyHidden(*label, "Height")) << "the control's own height shows";
+  }
   Finalize();
 }
 

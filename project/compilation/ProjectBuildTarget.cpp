@@ -18,6 +18,7 @@
 #include "database/StorageRecord.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Folders.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/XmlParser.h"
@@ -548,6 +549,8 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
     target->FrameworkRoot = root.lexically_normal().string();
   }
   target->LibraryFolder = BuildFolders().LibraryFolder;
+  if (TControlResources *controls = foundation::FindService<TControlResources>())
+    target->ControlResourceFolders = controls->ControlResourceFolders();
   target->EnvironmentFolder = BuildFolders().EnvironmentFolder;
   // The side's search path; the project's folder is the configuration's own.
   for (const std::string &folder : adapter.GetIncludeFolders(true))

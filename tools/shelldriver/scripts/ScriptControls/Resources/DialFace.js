@@ -1,0 +1,1 @@
+var DialFace = "dial face resource";
