@@ -82,23 +82,25 @@ protected:
   // Registers the widget Badge, its code read from the text given (a test
   // may change it between reads) and its design the one given (none: no
   // design stream); nullptr when the registration fails.
-  const component::TClassInfo *RegisterBadge(const std::string &code, const std::string &design = {}) {
+  const component::TClassInfo *RegisterBadge(const std::string &code, const std::string &design = {},
+                                             const std::string &widget = "Badge") {
     TCustomControlsManager &manager = CustomControlsManager();
-    manager.SetCodeReader([&code](const std::string &file, std::string &text) {
+    const std::string file = widget + ".BWG";
+    manager.SetCodeReader([&code, file](const std::string &name, std::string &text) {
       text = code;
-      return file == "Badge.BWG";
+      return name == file;
     });
     if (!design.empty()) {
       TWidgetServices services;
-      services.OpenWidgetStream = [design](const std::string &className, std::string &xml) {
+      services.OpenWidgetStream = [design, widget](const std::string &className, std::string &xml) {
         xml = design;
-        return className == "Badge";
+        return className == widget;
       };
       SetWidgetServices(services);
     }
-    if (!manager.RegisterWidgetFile("Badge.BWG"))
+    if (!manager.RegisterWidgetFile(file))
       return nullptr;
-    return manager.FindByScriptFile("Badge.BWG")->ControlClass;
+    return manager.FindByScriptFile(file)->ControlClass;
   }
 
   std::string FFolder;
@@ -1193,16 +1195,16 @@ TEST_F(ScriptControls, AWidgetsDeclaredEventsArePublishedWithTheirSignatures) {
     registered.push_back(className + "." + eventName);
   });
   std::string code =
-      "Unit Badge;\r\nInterface\r\nType\r\n"
+      "Unit Meter;\r\nInterface\r\nType\r\n"
       "TLevelChangedEvent = Procedure(Sender: TObject; Var Level: Integer);\r\n"
       "TPrintedEvent = Procedure(Sender: TObject); ['ServerSide'];\r\n"
-      "Badge = Class(Widget)\r\nPublished\r\n    Level: Integer;\r\n"
+      "Meter = Class(Widget)\r\nPublished\r\n    Level: Integer;\r\n"
       "    OnLevelChanged: TLevelChangedEvent;\r\n    OnPrinted: TPrintedEvent;\r\n"
       "Public\r\n"
       "    Procedure HandlePropertyChange(const Name: String);\r\nEnd;\r\nImplementation\r\n"
-      "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n    Caption := Name + ' changed';\r\n"
-      "End;\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\nEnd.";
-  const component::TClassInfo *cls = RegisterBadge(code);
+      "Procedure Meter.HandlePropertyChange(const Name: String);\r\nBegin\r\n    Caption := Name + ' changed';\r\n"
+      "End;\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Meter');\r\nEnd;\r\nEnd.";
+  const component::TClassInfo *cls = RegisterBadge(code, {}, "Meter");
   ASSERT_NE(cls, nullptr);
   test::TDesign d;
   auto *badge = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
@@ -1224,7 +1226,7 @@ TEST_F(ScriptControls, AWidgetsDeclaredEventsArePublishedWithTheirSignatures) {
   ASSERT_NE(FindDynamicEvent(*cls, "OnPrinted"), nullptr);
   EXPECT_TRUE(FindDynamicEvent(*cls, "OnPrinted")->ServerSide);
   EXPECT_EQ(FindDynamicEvent(*cls, "Level"), nullptr) << "a property, no event";
-  EXPECT_EQ(registered, std::vector<std::string>{"Badge.OnPrinted"});
+  EXPECT_EQ(registered, std::vector<std::string>{"Meter.OnPrinted"});
 
   const std::string caption = badge->Caption();
   changed->Set(*badge, std::string("Badge1LevelChanged"));
