@@ -394,6 +394,14 @@ std::string TControlAdapter::LocateResource(const std::string &fileName) const {
   return FindFileBelow(folder, fileName, 0);
 }
 
+bool TControlAdapter::IsUsedBy(const std::vector<std::string> &adaptedControls) const {
+  const std::string name = GetAdapterName();
+  for (const std::string &entry : adaptedControls)
+    if (rtl::SameText(entry.substr(0, entry.find('|')), name))
+      return true;
+  return false;
+}
+
 // ---- TControlAdapterManager
 
 TControlAdapterManager::TControlAdapterManager(std::string adaptersFolder) : FFolder(std::move(adaptersFolder)) {
@@ -440,6 +448,17 @@ std::string TControlAdapterManager::FindAdapterResource(const std::string &fileN
       return path;
   }
   return {};
+}
+
+std::vector<std::string>
+TControlAdapterManager::UsedResourceFolders(const std::vector<std::string> &adaptedControls) const {
+  std::vector<std::string> folders;
+  for (const auto &adapter : FAdapters) {
+    const std::string folder = adapter->GetResourcesFolder();
+    if (!folder.empty() && adapter->IsUsedBy(adaptedControls) && foundation::DirectoryAccessible(folder))
+      folders.push_back(folder);
+  }
+  return folders;
 }
 
 TControlAdapterManager &ControlAdapterManager() {

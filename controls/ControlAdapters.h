@@ -127,6 +127,9 @@ public:
   // The first file of that name (ignoring case) below the resources
   // folder, depth first; empty when none or the folder is not there.
   std::string LocateResource(const std::string &fileName) const;
+  // Whether some entry of a project's forms' adapted controls (each
+  // "adapter|control") names this adapter, ignoring case.
+  bool IsUsedBy(const std::vector<std::string> &adaptedControls) const;
 
 private:
   void *FLibraryHandle = nullptr;
@@ -150,6 +153,9 @@ public:
   std::string GetAdapterFolders() const;
   std::string FindFileInAdapterFolders(const std::string &fileName) const;
   std::string FindAdapterResource(const std::string &fileName) const;
+  // The resources folders a build carries, in the adapters' order: one per
+  // adapter the entries name (see IsUsedBy) whose folder can be entered.
+  std::vector<std::string> UsedResourceFolders(const std::vector<std::string> &adaptedControls) const;
 
 private:
   std::string FFolder;

@@ -3,13 +3,16 @@
 #include <exception>
 
 #include "compiler/build/BuildTasks.h"
+#include "controls/ControlAdapters.h"
 #include "controls/CustomControls.h"
 #include "controls/Widget.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebDocumentItem.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/BRClasses.h"
 #include "platform/rtl/StringList.h"
 #include "project/DependencyManager.h"
+#include "project/ItemIterator.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
 #include "project/Project.h"
@@ -88,16 +91,37 @@ public:
 
 TControlsWidgetRegistry GWidgetRegistry;
 
-// A build carries the resource folders of the script controls the
-// project's forms place.
-class TScriptControlResources final : public compiler::build::TControlResources {
+// The adapted controls the open project's forms place, each
+// "adapter|control".
+std::vector<std::string> AdaptedControlsUsed() {
+  std::vector<std::string> used;
+  project::TProjectManager *projects = project::ProjectManager();
+  project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+  if (!project)
+    return used;
+  project::TBRItemIterator forms(project, project::TItemKinds(1u << project::ikForm));
+  for (project::TBRProjectItem *item = forms.First(); item; item = forms.Next())
+    if (auto *form = dynamic_cast<designers::TBRWebDocument *>(item)) {
+      std::vector<std::string> list;
+      form->GetControlAdapters(list);
+      used.insert(used.end(), list.begin(), list.end());
+    }
+  return used;
+}
+
+// A build carries the resource folders of the control adapters and then
+// of the script controls the project's forms place.
+class TControlResourceFolders final : public compiler::build::TControlResources {
 public:
   std::vector<std::string> ControlResourceFolders() override {
-    return controls::CustomControlsManager().UsedResourceFolders();
+    std::vector<std::string> folders = controls::ControlAdapterManager().UsedResourceFolders(AdaptedControlsUsed());
+    for (std::string &folder : controls::CustomControlsManager().UsedResourceFolders())
+      folders.push_back(std::move(folder));
+    return folders;
   }
 };
 
-TScriptControlResources GControlResources;
+TControlResourceFolders GControlResources;
 
 bool ScriptClassUsed(const std::string &className) {
   rtl::TStringList users;

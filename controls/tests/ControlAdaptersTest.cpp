@@ -118,6 +118,36 @@ TEST_F(ControlAdapters, ScansSubFoldersAndReadsDescriptions) {
   EXPECT_EQ(manager.FindFileInAdapterFolders("../Adapters/notes.txt"), "");
 }
 
+// A build carries the resources folder of each adapter the project's forms
+// place, in the scan's order, when it can be entered.
+TEST_F(ControlAdapters, UsedAdaptersGiveTheirResourcesFolders) {
+  Write(Folder / "Alpha" / "Alpha.cta", "[Adapter]\nID=Alpha\n");
+  Write(Folder / "Alpha" / "_Resources" / "alpha.js", "//");
+  Write(Folder / "Beta" / "Beta.cta", "[Adapter]\nResources=Files\n");
+  Write(Folder / "Beta" / "Files" / "beta.css", "/**/");
+  Write(Folder / "Bare" / "Bare.cta", "[Adapter]\nID=Bare\n");
+  Write(Folder / "Gamma" / "Gamma.cta", "[Adapter]\nResources=../Alpha/_Resources\n");
+  TControlAdapterManager manager(Folder.string());
+  const std::string alpha = (Folder / "Alpha" / "_Resources").string() + "/";
+  const std::string beta = (Folder / "Beta" / "Files").string() + "/";
+  struct Case {
+    std::vector<std::string> Used;
+    std::vector<std::string> Folders;
+  } cases[] = {
+      {{}, {}},
+      {{"Beta|Grid", "alpha|Chart"}, {alpha, beta}},
+      {{"BETA|Grid|Extra"}, {beta}},
+      {{"Alphabet|Chart", "Grid|Beta", "|Alpha"}, {}},
+      {{"Alpha"}, {alpha}},
+      {{"Bare|Box", "Gamma|Box"}, {}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(manager.UsedResourceFolders(c.Used), c.Folders) << testing::PrintToString(c.Used);
+  fs::remove_all(Folder / "Alpha" / "_Resources");
+  EXPECT_EQ(manager.UsedResourceFolders({"Alpha|Chart", "Beta|Grid"}), std::vector<std::string>{beta})
+      << "a folder gone since the scan";
+}
+
 TEST_F(ControlAdapters, BuildsEventSignatures) {
   Write(Folder / "RedBox.cta", RedBoxDescription);
   TControlAdapterManager manager(Folder.string());

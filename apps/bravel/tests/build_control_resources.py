@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The build mode carries the files of a script control's "Resources"
-folder for a project whose form places the control: a copy of
-tests/data/badge whose form places a Knob, the user's custom-controls
-folder holding Knob's script with its resources (one in a sub-folder) and
-Dial's, which no form places. The built browser application publishes
-Knob's files, byte for byte, and none of Dial's; once the form no longer
-places the Knob, the next build leaves Knob's files out again.
+folder and of a control adapter's resources folder for a project whose
+form places the control: a copy of tests/data/badge whose form places a
+Knob and an adapted Pad, the user's custom-controls folder holding Knob's
+script with its resources (one in a sub-folder) and Dial's, which no form
+places, and the program's installation (a copy of the program beside the
+real one's files) holding the adapters Pad and Spare, which no form places.
+The built browser application publishes Knob's and Pad's files, byte for
+byte, and none of Dial's or Spare's; a file both Pad and Knob carry is
+Knob's, the adapters' folders coming first; once the form no longer places
+them, the next build leaves their files out again.
 
   build_control_resources.py --bravel BRAVEL --data DIR
 """
@@ -49,6 +53,25 @@ def write(path, data):
         f.write(data)
 
 
+def installation(bravel, folder):
+    """A copy of the program in the folder, beside links to every file of
+    its own installation, the System folder holding links to the real one's
+    entries; the program takes its System folder from where it runs."""
+    source = os.path.dirname(os.path.abspath(bravel))
+    os.makedirs(os.path.join(folder, 'System'))
+    for name in os.listdir(source):
+        if name not in ('bravel', 'System'):
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    for name in os.listdir(os.path.join(source, 'System')):
+        os.symlink(os.path.join(source, 'System', name), os.path.join(folder, 'System', name))
+    program = os.path.join(folder, 'bravel')
+    try:
+        os.link(os.path.realpath(bravel), program)
+    except OSError:
+        shutil.copy2(bravel, program)
+    return program
+
+
 def published(folder):
     """Every file below the folder by its name, with its bytes."""
     files = {}
@@ -79,12 +102,27 @@ def main():
         write(os.path.join(controls, 'Dial', 'Resources', 'dial.js'), b'function Dial(){}\n')
         write(os.path.join(controls, 'Dial', 'Dial.pas'), (SCRIPT % {'name': 'Dial'}).encode())
 
+        bravel = installation(options.bravel, os.path.join(work, 'install'))
+        adapters = os.path.join(work, 'install', 'System', 'Adapters')
+        pad = {'pad.js': b'function Pad(){}\n', 'pad-face.gif': b'GIF89a pad'}
+        for name, data in pad.items():
+            write(os.path.join(adapters, 'Pad', '_Resources', 'parts' if name.endswith('.gif') else '', name), data)
+        write(os.path.join(adapters, 'Pad', 'Pad.cta'), b'[Adapter]\nID=Pad\n[Controls]\n1=Box\n[Box]\nClassName=TPadBox\n')
+        write(os.path.join(adapters, 'Spare', '_Resources', 'spare.js'), b'function Spare(){}\n')
+        write(os.path.join(adapters, 'Spare', 'Spare.cta'), b'[Adapter]\nID=Spare\n[Controls]\n1=Box\n')
+        write(os.path.join(adapters, 'Pad', '_Resources', 'shared.js'), b'// the adapter\n')
+        write(os.path.join(controls, 'Knob', 'Resources', 'shared.js'), b'// the control\n')
+
         form = os.path.join(folder, '_badgeapp Source', 'Main.bfr')
         with open(form, encoding='utf-8') as f:
             original = f.read()
-        # The form as the designer stores it with a Knob placed: the
-        # control in the design and its entry in the form's look-up facts.
+        # The form as the designer stores it with a Knob and an adapted Pad
+        # placed: the Knob in the design, and both controls' entries in the
+        # form's look-up facts, which is what a build reads of a closed
+        # form. The Pad stays out of the design: the test adapter brings no
+        # code module declaring its class for the browser code to compile.
         header = ('    <brn:header>\n        <brn:section brn:name="FastLookup" CustomControlsUsed="Knob1.TKnob" />\n'
+                  '        <brn:section brn:name="Control Adapters" Count="1" AdpCtrl0="Pad|Box" />\n'
                   '    </brn:header>\n')
         placed = original.replace(
             '            <brn:object brn:name="Badge1"',
@@ -99,7 +137,7 @@ def main():
         env = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=work, XDG_DATA_HOME=os.path.join(work, 'data'))
 
         def build(label):
-            result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'badgeapp.bvp')],
+            result = subprocess.run([bravel, '--build', os.path.join(folder, 'badgeapp.bvp')],
                                     capture_output=True, text=True, timeout=300, env=env)
             check(result.returncode == 0, label + ': the project builds', result.stdout + result.stderr)
             return published(os.path.join(folder, '_badgeappBuild', 'Pub'))
@@ -108,11 +146,18 @@ def main():
         for name, data in knob.items():
             check(files.get(name) == data, 'the placed control\'s ' + name + ' is published', sorted(files))
         check('dial.js' not in files, 'a control no form places carries nothing', sorted(files))
+        for name, data in pad.items():
+            check(files.get(name) == data, 'the placed adapter\'s ' + name + ' is published', sorted(files))
+        check('spare.js' not in files, 'an adapter no form places carries nothing', sorted(files))
+        check(files.get('shared.js') == b'// the control\n', 'the script control\'s file follows the adapter\'s',
+              files.get('shared.js'))
 
         with open(form, 'w', encoding='utf-8') as f:
             f.write(original)
         files = build('removed')
         check(not any(name in files for name in knob), 'a control no longer placed carries nothing',
+              sorted(files))
+        check(not any(name in files for name in pad), 'an adapter no longer placed carries nothing',
               sorted(files))
     finally:
         shutil.rmtree(work, ignore_errors=True)
