@@ -151,6 +151,18 @@ protected:
     foundation::UnregisterService<project::TProjectServices>();
   }
 
+  // The script compiler and the script library, for tests of controls
+  // written as scripts; StopScripts frees every control's engine first.
+  static void StartScripts() {
+    script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
+    script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
+                             std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  }
+  static void StopScripts() {
+    controls::CustomControlsManager().ReleaseAllScripters();
+    script::StopScriptCompiler();
+  }
+
   TBRControl *Add(const std::string &className, component::TComponent *parent, int l, int t, int w, int h) {
     auto *control = static_cast<TBRControl *>(
         component::TClassRegistry::Instance().FindClass(className)->Create(&Surface->Root()));
@@ -1160,9 +1172,7 @@ TEST_F(FormDesignerTest, ACompositeHearsOfItsPartBeforeTheDesignerDeletesIt) {
 // and choosing one runs it on that control: a change is one undo step
 // and marks the design modified, an action that changes nothing is none.
 TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUndoStep) {
-  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
-  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
-                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  StartScripts();
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.SetCodeReader([](const std::string &file, std::string &text) {
     text = "Unit Tinted;\r\nInterface\r\nType\r\nTinted = Class(Widget)\r\nPublic\r\n"
@@ -1220,16 +1230,13 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
   Designer->PopupMenu = nullptr;
   manager.UnregisterScriptFile("Tinted.BWG");
   manager.SetCodeReader(nullptr);
-  manager.ReleaseAllScripters();
-  script::StopScriptCompiler();
+  StopScripts();
 }
 
 // A pasted copy of a control written as a script in a folder runs the
 // script's UpdateAfterPlacement; the control copied does not.
 TEST_F(FormDesignerTest, APastedScriptControlRunsItsPlacementRoutine) {
-  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
-  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
-                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  StartScripts();
   char name[] = "/tmp/bravel-designer-placed-XXXXXX";
   const std::string folder = mkdtemp(name);
   std::ofstream(folder + "/Placed.pas", std::ios::binary)
@@ -1254,8 +1261,7 @@ TEST_F(FormDesignerTest, APastedScriptControlRunsItsPlacementRoutine) {
   delete pasted[0];
   delete original;
   manager.UnregisterScriptFile(folder + "/Placed.pas");
-  manager.ReleaseAllScripters();
-  script::StopScriptCompiler();
+  StopScripts();
   std::error_code error;
   std::filesystem::remove_all(folder, error);
 }
@@ -1265,9 +1271,7 @@ TEST_F(FormDesignerTest, APastedScriptControlRunsItsPlacementRoutine) {
 // goes to the server's code; a built-in event keeps the sender alone. Each
 // event's drop-down lists the handlers of its type.
 TEST_F(FormDesignerTest, AWidgetsDeclaredEventsGetHandlersWithTheirTypesParametersOnTheirSide) {
-  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
-  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
-                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  StartScripts();
   controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
     editor::RegisterCodeDesignerClass(className, eventName);
   });
@@ -1325,8 +1329,7 @@ TEST_F(FormDesignerTest, AWidgetsDeclaredEventsGetHandlersWithTheirTypesParamete
   controls::SetServerEventRegistration(nullptr);
   manager.UnregisterScriptFile("Dial.BWG");
   manager.SetCodeReader(nullptr);
-  manager.ReleaseAllScripters();
-  script::StopScriptCompiler();
+  StopScripts();
 }
 
 } // namespace
