@@ -1090,6 +1090,7 @@ std::shared_ptr<TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, 
 }
 
 void SetControlDesignHooks(TControlDesignHooks hooks) { DesignHooks() = std::move(hooks); }
+const TControlDesignHooks &ControlDesignHooks() { return DesignHooks(); }
 
 std::optional<TEffectGradient> EffectGradient(const TBRControl &control, const std::string &transformName) {
   const TBRControlImageEffect *effect = control.ImageEffect();

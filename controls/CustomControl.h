@@ -145,6 +145,8 @@ struct TControlDesignHooks {
   std::function<void(TBRControl &)> Modified;
 };
 void SetControlDesignHooks(TControlDesignHooks hooks);
+// The hooks in place.
+const TControlDesignHooks &ControlDesignHooks();
 
 // A transformation of a control's image effect read as a gradient: its
 // colours as platform colours and its mode, as the gradient renderer

@@ -16,6 +16,8 @@
 #include "controls/WebControl.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "designers/WebDocument.h"
+#include "designers/WebForm.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
@@ -1750,13 +1752,128 @@ const ITStringListVtbl StringListClassTable = {
     QueryClass<ITStringList, &IID_ITStringList>, AddRef<ITStringList>, ReleaseClass<ITStringList>,
     [](ITStringList *) { return NewOwnStrings(std::make_unique<rtl::TStringList>()); }};
 
-// Forms: the open design of an item.
+// Forms: the open design of an item. A form's or report's document answers
+// its data source, filter and parameters and its column values; the record
+// and layout values and the view mode are a form's alone. What a document
+// lacks (a page has none of them, a report no record or layout values)
+// answers 0 or NULL, and its writes change nothing.
 
+designers::gui::TDesignedFormDesignerFrame *FormFrame(IBRForm *self) { return FrameOf(RefOf(self).Item); }
+designers::TWebDocument *FormDocument(IBRForm *self) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FormFrame(self);
+  return frame ? frame->WebDocument() : nullptr;
+}
+
+// The document's integer values in the table's order (ColumnCount ...
+// ContentLayout): Boolean values 0 or 1, enumerations their ordinals.
+// Set answers false when the document has no such value (it is no D) or
+// the value is none of its type. The column size, whether the column
+// follows the detail band and the view mode are written through the
+// document's writers that act on the design (a column size of its own
+// leaves the detail band's, the view mode lays the bands out); the
+// others are stored.
+struct TDocumentValue {
+  int32_t (*Get)(designers::TWebDocument &);
+  bool (*Set)(designers::TWebDocument &, int32_t);
+};
+template <class D, auto Get, auto Set> constexpr TDocumentValue Number() {
+  return {[](designers::TWebDocument &document) -> int32_t {
+            D *of = dynamic_cast<D *>(&document);
+            return of ? int32_t((of->*Get)()) : 0;
+          },
+          [](designers::TWebDocument &document, int32_t value) {
+            D *of = dynamic_cast<D *>(&document);
+            if (!of)
+              return false;
+            (of->*Set)(value);
+            return true;
+          }};
+}
+// An enumeration's values run from 0 up to its last one.
+template <class D, auto Last, auto Get, auto Set> constexpr TDocumentValue Ordinal() {
+  return {[](designers::TWebDocument &document) -> int32_t {
+            D *of = dynamic_cast<D *>(&document);
+            return of ? int32_t((of->*Get)()) : 0;
+          },
+          [](designers::TWebDocument &document, int32_t value) {
+            D *of = dynamic_cast<D *>(&document);
+            if (!of || value < 0 || value > int32_t(Last))
+              return false;
+            (of->*Set)(decltype(Last)(value));
+            return true;
+          }};
+}
+using designers::TWebDocument;
+using designers::TWebForm;
+constexpr TDocumentValue DocumentValues[] = {
+    Number<TWebDocument, &TWebDocument::ColumnCount, &TWebDocument::SetColumnCount>(),
+    Number<TWebDocument, &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing>(),
+    Number<TWebDocument, &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing>(),
+    Number<TWebDocument, &TWebDocument::ColumnWidth, &TWebDocument::SetColumnWidth>(),
+    Number<TWebDocument, &TWebDocument::ColumnHeight, &TWebDocument::SetColumnHeight>(),
+    Ordinal<TWebDocument, designers::TDocumentColumnLayout::clAcrossThenDown, &TWebDocument::ColumnLayout,
+            &TWebDocument::SetColumnLayout>(),
+    Number<TWebDocument, &TWebDocument::ColumnSameAsDetail, &TWebDocument::SetColumnSameAsDetail>(),
+    Ordinal<TWebDocument, designers::TDocumentGroupKeepTogether::rktPerPage, &TWebDocument::GroupKeepTogether,
+            &TWebDocument::SetGroupKeepTogether>(),
+    Number<TWebForm, &TWebForm::MaxRecordsPerGroup, &TWebForm::SetMaxRecordsPerGroup>(),
+    Number<TWebForm, &TWebForm::MaxRecordsPerPage, &TWebForm::SetMaxRecordsPerPage>(),
+    Ordinal<TWebForm, designers::TPageViewMode::vmContinuousEditable, &TWebForm::ViewMode, &TWebForm::SetViewMode>(),
+    Ordinal<TWebForm, designers::TContentLayout::clFlow, &TWebForm::ContentLayout, &TWebForm::SetContentLayout>(),
+};
+static_assert(std::size(DocumentValues) == std::size(IBRFormVtbl{}.GetColumnValue));
+
+// The document's texts: data source, SQL filter and parameters (a form's
+// and a report's parameters are the item's: the document reads them
+// empty and lets writes go).
+struct TDocumentText {
+  std::string (*Get)(const TWebDocument &);
+  void (*Set)(TWebDocument &, const std::string &);
+};
+const TDocumentText DocumentTexts[] = {
+    {[](const TWebDocument &d) { return d.DataSource(); },
+     [](TWebDocument &d, const std::string &v) { d.SetDataSource(v); }},
+    {[](const TWebDocument &d) { return d.SQLFilter(); },
+     [](TWebDocument &d, const std::string &v) { d.SetSQLFilter(v); }},
+    {[](const TWebDocument &d) { return d.Parameters(); },
+     [](TWebDocument &d, const std::string &v) { d.SetParameters(v); }},
+};
+
+// A write that changed the document tells its designer, as the object
+// inspector's do: the design is modified.
+void DocumentChanged(IBRForm *self) {
+  if (designers::gui::TDesignedFormDesignerFrame *frame = FormFrame(self))
+    frame->Designer().Modified();
+}
+
+template <int N> int32_t FormValue(IBRForm *self) {
+  TWebDocument *document = FormDocument(self);
+  return document ? DocumentValues[N].Get(*document) : 0;
+}
+template <int N> void SetFormValue(IBRForm *self, int32_t value) {
+  TWebDocument *document = FormDocument(self);
+  if (!document)
+    return;
+  const int32_t before = DocumentValues[N].Get(*document);
+  if (DocumentValues[N].Set(*document, value) && DocumentValues[N].Get(*document) != before)
+    DocumentChanged(self);
+}
+template <int N> BRChar *FormText(IBRForm *self) {
+  TWebDocument *document = FormDocument(self);
+  return document ? NewText(DocumentTexts[N].Get(*document)) : nullptr;
+}
+template <int N> void SetFormText(IBRForm *self, const BRChar *value) {
+  TWebDocument *document = FormDocument(self);
+  if (!document)
+    return;
+  const std::string before = DocumentTexts[N].Get(*document);
+  DocumentTexts[N].Set(*document, FromText(value));
+  if (DocumentTexts[N].Get(*document) != before)
+    DocumentChanged(self);
+}
+// The logical position and size are not written yet.
 template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
 template <int N> void NoFormWrite(IBRForm *, int32_t) {}
-BRChar *NoFormText(IBRForm *) { return nullptr; }
-void NoFormTextWrite(IBRForm *, const BRChar *) {}
-designers::gui::TDesignedFormDesignerFrame *FormFrame(IBRForm *self) { return FrameOf(RefOf(self).Item); }
 
 const IBRFormVtbl FormTable = {
     [](IBRForm *self, const BRGUID *iid, void **result) -> int32_t {
@@ -1778,11 +1895,11 @@ const IBRFormVtbl FormTable = {
     [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentWidth() : 0; },
     [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentHeight() : 0; },
     [](IBRForm *self) -> double { return FormFrame(self) ? FormFrame(self)->Surface().ZoomFactor() : 1.0; },
-    NoFormText,
-    NoFormText,
-    NoFormText,
-    {NoFormValue<2>, NoFormValue<3>, NoFormValue<4>, NoFormValue<5>, NoFormValue<6>, NoFormValue<7>, NoFormValue<8>,
-     NoFormValue<9>, NoFormValue<10>, NoFormValue<11>, NoFormValue<12>, NoFormValue<13>},
+    FormText<0>,
+    FormText<1>,
+    FormText<2>,
+    {FormValue<0>, FormValue<1>, FormValue<2>, FormValue<3>, FormValue<4>, FormValue<5>, FormValue<6>, FormValue<7>,
+     FormValue<8>, FormValue<9>, FormValue<10>, FormValue<11>},
     NoFormWrite<0>,
     NoFormWrite<1>,
     NoFormWrite<2>,
@@ -1791,11 +1908,11 @@ const IBRFormVtbl FormTable = {
       if (FormFrame(self))
         FormFrame(self)->Surface().SetZoomFactor(zoom);
     },
-    NoFormTextWrite,
-    NoFormTextWrite,
-    NoFormTextWrite,
-    {NoFormWrite<4>, NoFormWrite<5>, NoFormWrite<6>, NoFormWrite<7>, NoFormWrite<8>, NoFormWrite<9>, NoFormWrite<10>,
-     NoFormWrite<11>, NoFormWrite<12>, NoFormWrite<13>, NoFormWrite<14>, NoFormWrite<15>}};
+    SetFormText<0>,
+    SetFormText<1>,
+    SetFormText<2>,
+    {SetFormValue<0>, SetFormValue<1>, SetFormValue<2>, SetFormValue<3>, SetFormValue<4>, SetFormValue<5>,
+     SetFormValue<6>, SetFormValue<7>, SetFormValue<8>, SetFormValue<9>, SetFormValue<10>, SetFormValue<11>}};
 
 IBRForm *NewForm(const std::string &item) {
   return FrameOf(item) ? NewDesignObject<IBRForm>(FormTable, TDesignRef{item, {}}) : nullptr;

@@ -355,9 +355,19 @@ struct IBRProjectFolders {
 /* IBRForm BA4D9B23-82FB-48D4-B467-CDEA88601A73: the open design of a page,
    form or report. Left, Top, Width and Height are the design's content
    (left and top 0), in thousandths of a millimetre; the zoom is the
-   surface's, and SetZoomFactor zooms the surface. The document's data,
-   column and record values answer 0 or NULL, and their writes and those
-   of the position and size do nothing yet. The form object also answers
+   surface's, and SetZoomFactor zooms the surface; writes of the position
+   and size do nothing yet. The data source, SQL filter and parameters
+   (always empty: a form keeps them with its item) and the column values
+   are a form's or report's document's, the record and layout values and
+   the view mode a form's; Boolean values are 0 or 1, enumerations their
+   ordinals (an ordinal that is none of the type is not written). What the
+   document lacks (a page has none of them, a report no record or layout
+   values) answers 0 or NULL, and its writes do nothing. A write that
+   changes a value marks the design modified. GetColumnValue and
+   SetColumnValue are in the order ColumnCount, RowSpacing, ColumnSpacing,
+   ColumnWidth, ColumnHeight, ColumnLayout, ColumnSameAsDetail,
+   GroupKeepTogether, MaxRecordsPerGroup, MaxRecordsPerPage, ViewMode,
+   ContentLayout. The form object also answers
    IBRContainer through QueryInterface: a container object over the
    design's top-level controls. */
 typedef struct IBRFormVtbl {

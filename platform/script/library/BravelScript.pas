@@ -376,9 +376,11 @@ type
 
   { The open design of a page, form or report. Left and Top are 0, Width
     and Height the design's content in thousandths of a millimetre; the
-    zoom is the design surface's. The data, column and record values read
-    as 0 or empty, and their writes and those of the position and size
-    change nothing. }
+    zoom is the design surface's; writes of the position and size change
+    nothing yet. The data and column values are a form's or report's
+    document's, the record and layout values and the view mode a form's
+    (enumerations as their ordinals); what the document lacks (a page has
+    none of them) reads 0 or empty and its writes change nothing. }
   IBRForm = class(TJObject)
   public
     function GetLeft: Integer;

@@ -382,6 +382,57 @@ static void ReadGradient(FILE *out, IBRProjectItem *form) {
   design->Vtbl->Release(design);
 }
 
+/* The document values of an open design on one line: its data source,
+   SQL filter and parameters in brackets ("none" for NULL), then the twelve
+   column, record and layout values in the table's order. */
+static void PrintDocument(FILE *out, IBRForm *design) {
+  BRChar *texts[3] = {design->Vtbl->GetDataSource(design), design->Vtbl->GetSQLFilter(design),
+                      design->Vtbl->GetParameters(design)};
+  for (int i = 0; i < 3; ++i) {
+    if (!texts[i]) {
+      fputs(" none", out);
+      continue;
+    }
+    fputs(" [", out);
+    PrintText(out, texts[i]);
+    fputs("]", out);
+  }
+  fputs(" values", out);
+  for (int i = 0; i < 12; ++i)
+    fprintf(out, " %d", design->Vtbl->GetColumnValue[i](design));
+  fputs("\n", out);
+}
+
+/* The item's design opened, its document values, then the same after
+   writing a data source, a filter, parameters and the (index, value)
+   pairs of writes (ending at index -1). */
+static void WriteDocument(FILE *out, IBRProject *project, const char *name, const int32_t *writes) {
+  BRChar buffer[64];
+  IBRProjectItem *item = project->Vtbl->FindItem(project, Wide(name, buffer), 0);
+  IBRForm *design = NULL;
+  if (!item) {
+    fprintf(out, "document %s missing\n", name);
+    return;
+  }
+  item->Vtbl->OpenEditor(item);
+  if (item->Vtbl->QueryInterface(item, &IID_IBRForm, (void **)&design) != 0 || !design) {
+    fprintf(out, "document %s without design\n", name);
+    item->Vtbl->Release(item);
+    return;
+  }
+  fprintf(out, "document %s", name);
+  PrintDocument(out, design);
+  design->Vtbl->SetDataSource(design, Wide("Customers", buffer));
+  design->Vtbl->SetSQLFilter(design, Wide("CITY = 'Oslo'", buffer));
+  design->Vtbl->SetParameters(design, Wide("Region=North", buffer));
+  for (; writes[0] >= 0; writes += 2)
+    design->Vtbl->SetColumnValue[writes[0]](design, writes[1]);
+  fprintf(out, "document %s written", name);
+  PrintDocument(out, design);
+  design->Vtbl->Release(design);
+  item->Vtbl->Release(item);
+}
+
 /* Each top-level control of the form by name, then a panel made in the
    design with a button inside it, and what each answers. */
 static void WalkDesign(FILE *out, IBRProjectItem *form) {
@@ -805,6 +856,15 @@ void BravelAutomationStart(void) {
       ReadGradient(out, styled);
       styled->Vtbl->Release(styled);
     }
+    /* A form's document takes every value (an own column width leaves the
+       detail band's size; ordinals of no value are not written: view mode
+       9, column layout 2); a report's has no record or layout values nor
+       view mode; a page's none at all. */
+    static const int32_t formWrites[] = {0, 3, 3, 50000, 5, 1, 5, 2, 7, 0, 8, 7, 9, 20, 10, 1, 10, 9, 11, 4, -1};
+    static const int32_t otherWrites[] = {0, 2, 1, 500, 8, 7, 10, 1, 11, 4, -1};
+    WriteDocument(out, project, "CustomerEdit", formWrites);
+    WriteDocument(out, project, "Invoice", otherWrites);
+    WriteDocument(out, project, "Home", otherWrites);
     IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
     if (main) {
       WalkDesign(out, main);
