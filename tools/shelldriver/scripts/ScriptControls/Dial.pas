@@ -13,6 +13,7 @@ type
     procedure Initialize;
     procedure HandlePropertyChange(const Name: String);
     procedure Mark;
+    procedure Columns;
   end;
 
 procedure RegisterCustomControls;
@@ -25,6 +26,7 @@ procedure RegisterCustomControls;
 begin
   RegisterCustomControl('TDial');
   RegisterWidgetAction('Mark It', 'TDial.Mark');
+  RegisterWidgetAction('Three Columns', 'TDial.Columns');
 end;
 
 procedure TDial.Initialize;
@@ -59,6 +61,17 @@ begin
     IntToStr(Round(Owner.ZoomFactor * 100)));
   Designer.SelectComponent;
   Modified;
+end;
+
+{ The form's document laid out in three columns, 2.5 mm apart, and read
+  back with values left as they were. }
+procedure TDial.Columns;
+begin
+  Owner.ColumnCount := 3;
+  Owner.RowSpacing := 2500;
+  OutputMessage('Dial form: ' + IntToStr(Owner.ColumnCount) + ' columns, rows ' + IntToStr(Owner.RowSpacing) +
+    ' apart, ' + IntToStr(Owner.MaxRecordsPerGroup) + ' per group, view ' + IntToStr(Owner.ViewMode) +
+    ', same as detail ' + BoolToStr(Owner.ColumnSameAsDetail, True) + ', source [' + Owner.DataSource + ']');
 end;
 
 { The project's items, the control's own values and the files a script
