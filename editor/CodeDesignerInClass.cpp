@@ -118,6 +118,11 @@ private:
   // C# and Java's matching "}".
   size_t ClassClose(const TTokens &t) const;
   size_t MethodName(const TTokens &t, size_t i) const;
+  // The result type of the method whose header starts at token header and
+  // names it at token name, its parameter list ending before token
+  // afterParams; function tells whether it has one (a Basic Function, a C#
+  // or Java method that is not void).
+  std::string ResultType(const TTokens &t, size_t header, size_t name, size_t afterParams, bool &function) const;
   size_t FindMethod(const TTokens &t, std::string_view name) const override;
   bool EndSearch(const TTokens &t, size_t &i, bool emptyOnly, TCodePos &end) const override;
   TCodePos MethodBodyStart(const TTokens &t, size_t at) const override {
@@ -216,9 +221,27 @@ size_t TInClassCodeDesignerImplementation::MethodName(const TTokens &t, size_t i
   if ((t[i].Text != "published" && t[i].Text != "public") || i + 1 >= t.size() || t[i + 1].Text != "message")
     return None;
   for (size_t k = i + 2; k < t.size(); ++k)
-    if (t[k].Class == THighlightClass::Identifier && t[k].Text != "void")
-      return k;
+    if (t[k].Class == THighlightClass::Identifier && t[k].Text != "void") {
+      // A result type stands before the name.
+      const size_t next = Next(t, k);
+      return next < t.size() && t[next].Class == THighlightClass::Identifier ? next : k;
+    }
   return None;
+}
+
+std::string TInClassCodeDesignerImplementation::ResultType(const TTokens &t, size_t header, size_t name,
+                                                           size_t afterParams, bool &function) const {
+  if (Basic()) {
+    function = At(t, header + 2, "Function");
+    const size_t as = At(t, afterParams, "As") ? Next(t, afterParams) : None;
+    return function && as < t.size() ? t[as].Text : std::string();
+  }
+  std::string result;
+  for (size_t k = header + 2; k < name; ++k)
+    if (t[k].Class == THighlightClass::Identifier)
+      result = t[k].Text;
+  function = !result.empty();
+  return result;
 }
 
 size_t TInClassCodeDesignerImplementation::FindMethod(const TTokens &t, std::string_view name) const {
@@ -538,23 +561,37 @@ void TInClassCodeDesignerImplementation::GetMethods(const TMethodTypeData *typeD
       list.push_back(t[n].Text);
       continue;
     }
+    // A Basic handler without parameters has no parentheses.
     size_t k = Next(t, n);
-    if (!At(t, k, "("))
-      continue;
     std::string signature;
-    bool afterAs = false;
-    for (k = Next(t, k); k < t.size() && !t[k].Is(")"); k = Next(t, k)) {
-      const size_t following = Next(t, k);
-      if (Basic()) {
-        const bool isName = !afterAs && t[k].Class == THighlightClass::Identifier;
-        signature += isName ? std::string("# ") : afterAs ? t[k].Text : t[k].Text + " ";
-        afterAs = t[k].Is("As");
-      } else {
-        const bool last = following < t.size() && (t[following].Is(",") || t[following].Is(")"));
-        signature += last ? std::string("#") : t[k].Text + " ";
+    if (At(t, k, "(")) {
+      bool afterAs = false;
+      for (k = Next(t, k); k < t.size() && !t[k].Is(")"); k = Next(t, k)) {
+        const size_t following = Next(t, k);
+        if (Basic()) {
+          const bool isName = !afterAs && t[k].Class == THighlightClass::Identifier;
+          signature += isName ? std::string("# ") : afterAs ? t[k].Text : t[k].Text + " ";
+          afterAs = t[k].Is("As");
+        } else {
+          const bool last = following < t.size() && (t[following].Is(",") || t[following].Is(")"));
+          signature += last ? std::string("#") : t[k].Text + " ";
+        }
       }
+      k = Next(t, k);
+    } else if (!Basic()) {
+      continue;
     }
-    if (SameText(WithoutBlanks(signature), WithoutBlanks(wanted)))
+    if (!SameText(WithoutBlanks(signature), WithoutBlanks(wanted)))
+      continue;
+    // A procedure type takes a Sub (a void method), a function type a
+    // Function of its result. C# and Java handlers are written void
+    // whatever the type: a void one fits a function type too.
+    bool function = false;
+    const std::string result = ResultType(t, i, n, k, function);
+    const bool fits = typeData->Kind == 1
+                          ? (function && SameText(result, typeData->ResultType)) || (!Basic() && !function)
+                          : !function;
+    if (fits)
       list.push_back(t[n].Text);
   }
 }

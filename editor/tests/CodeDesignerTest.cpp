@@ -612,3 +612,129 @@ TEST(TCodeDesigners, ShowMethodRestrictsTheEditorOnlyWhenAsked) {
     EXPECT_EQ(bound.Designer->GetMethodState("Button1Click"), 2);
   }
 }
+
+// The handlers an event's drop-down offers in the dialects that declare
+// handlers inside the class: those of the event's parameters and kind. A
+// Basic Sub fits a procedure type and a Function one of its result; a C#
+// or Java method that returns a value fits only a function type of that
+// result, a void one a procedure type and (as the designer writes every
+// handler void) a function type too. A Basic handler without parameters
+// has no parentheses.
+TEST(TCodeDesigners, HandlersOfTheEventsOwnTypeAreOffered) {
+  const char *basic = "Namespace Form1\n"
+                      "    Public Class TForm1\n"
+                      "        Inherits TWebForm\n"
+                      "        Published Button1 As TWebButton\n"
+                      "\n"
+                      "        Published Message Sub Button1Click(Sender As TObject)\n"
+                      "        End Sub\n"
+                      "\n"
+                      "        Published Message Function Button1Ask(Sender As TObject) As Boolean\n"
+                      "        End Function\n"
+                      "\n"
+                      "        Published Message Function Button1Count(Sender As TObject) As Integer\n"
+                      "        End Function\n"
+                      "\n"
+                      "        Published Message Sub FormShow\n"
+                      "        End Sub\n"
+                      "\n"
+                      "        Published Message Sub Dial1Level(Sender As TObject, Level As Integer)\n"
+                      "        End Sub\n"
+                      "    End Class\n"
+                      "End Namespace\n";
+  const char *csharp = "namespace Form1\n"
+                       "{\n"
+                       "    public class TForm1 : TWebForm\n"
+                       "    {\n"
+                       "        published TWebButton Button1;\n"
+                       "\n"
+                       "        published message void Button1Click(TObject Sender)\n"
+                       "        {\n"
+                       "        }\n"
+                       "\n"
+                       "        published message Boolean Button1Ask(TObject Sender)\n"
+                       "        {\n"
+                       "        }\n"
+                       "\n"
+                       "        published message Integer Button1Count(TObject Sender)\n"
+                       "        {\n"
+                       "        }\n"
+                       "\n"
+                       "        published message void FormShow()\n"
+                       "        {\n"
+                       "        }\n"
+                       "\n"
+                       "        published message void Dial1Level(TObject Sender, Integer Level)\n"
+                       "        {\n"
+                       "        }\n"
+                       "    }\n"
+                       "}\n";
+  const char *java = "package Form1;\n"
+                     "public class TForm1 extends TWebForm {\n"
+                     "    published TWebButton Button1;\n"
+                     "\n"
+                     "    published message void Button1Click(TObject Sender)\n"
+                     "    {\n"
+                     "    }\n"
+                     "\n"
+                     "    published message Boolean Button1Ask(TObject Sender)\n"
+                     "    {\n"
+                     "    }\n"
+                     "\n"
+                     "    published message Integer Button1Count(TObject Sender)\n"
+                     "    {\n"
+                     "    }\n"
+                     "\n"
+                     "    published message void FormShow()\n"
+                     "    {\n"
+                     "    }\n"
+                     "\n"
+                     "    published message void Dial1Level(TObject Sender, Integer Level)\n"
+                     "    {\n"
+                     "    }\n"
+                     "}\n";
+  using TNames = std::vector<std::string>;
+  TMethodTypeData sender = OneParam("Sender", "TObject");
+  TMethodTypeData ask = sender;
+  ask.Kind = 1;
+  ask.ResultType = "Boolean";
+  TMethodTypeData count = ask;
+  count.ResultType = "integer";
+  TMethodTypeData none;
+  TMethodTypeData level = sender;
+  level.Params.push_back({0, "Level", "Integer"});
+  const struct {
+    int Language;
+    const char *Text;
+    TNames Sender, Ask, Count, None, Level;
+  } cases[] = {
+      {1, basic, {"Button1Click"}, {"Button1Ask"}, {"Button1Count"}, {"FormShow"}, {"Dial1Level"}},
+      {2, csharp, {"Button1Click"}, {"Button1Click", "Button1Ask"}, {"Button1Click", "Button1Count"}, {"FormShow"},
+       {"Dial1Level"}},
+      {3, java, {"Button1Click"}, {"Button1Click", "Button1Ask"}, {"Button1Click", "Button1Count"}, {"FormShow"},
+       {"Dial1Level"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Language);
+    TBound bound(c.Language, c.Text);
+    auto offered = [&](const TMethodTypeData *type) {
+      TNames names;
+      bound.Designer->GetMethods(type, names);
+      return names;
+    };
+    EXPECT_EQ(offered(&sender), c.Sender);
+    EXPECT_EQ(offered(&ask), c.Ask);
+    EXPECT_EQ(offered(&count), c.Count);
+    EXPECT_EQ(offered(&none), c.None);
+    EXPECT_EQ(offered(&level), c.Level);
+    // Without a type every handler by its name (a result type is no name).
+    EXPECT_EQ(offered(nullptr), (TNames{"Button1Click", "Button1Ask", "Button1Count", "FormShow", "Dial1Level"}));
+    EXPECT_TRUE(bound.Designer->MethodExists("Button1Count"));
+    // A handler the designer writes for a function type is offered for it.
+    TMethodTypeData fresh = OneParam("Index", "Integer");
+    fresh.Kind = 1;
+    fresh.ResultType = "String";
+    bound.Designer->CreateMethod("Button1Caption", &fresh, nullptr);
+    EXPECT_EQ(offered(&fresh), TNames{"Button1Caption"});
+  }
+}
