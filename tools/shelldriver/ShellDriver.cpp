@@ -354,7 +354,8 @@
 //                              PATH named in "expect", inspector.values.PATH:
 //                              its drop-down's entries, inspector.events: the
 //                              Events panel's rows, a web action's parameters
-//                              in brackets, inspector.components:
+//                              in brackets, inspector.eventvalues.PATH: an
+//                              event's drop-down entries, inspector.components:
 //                              the drop-down's entries, inspector.error: the
 //                              last refusal shown)
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -1860,6 +1861,8 @@ TState Snapshot(TDriver &driver) {
       rows.push_back(category->Name + (inner.empty() ? "" : ":" + Join(inner, ",")));
     }
     state["inspector.events"] = Join(rows, "|");
+    for (const std::string &path : driver.InspectorPaths)
+      state["inspector.eventvalues." + path] = Join(events->PropertyValues(path), "|");
   }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
@@ -2262,6 +2265,8 @@ bool Expect(TDriver &driver, const std::string &line) {
     driver.InspectorPaths.push_back(key.substr(16));
   if (key.rfind("inspector.values.", 0) == 0)
     driver.InspectorPaths.push_back(key.substr(17));
+  if (key.rfind("inspector.eventvalues.", 0) == 0)
+    driver.InspectorPaths.push_back(key.substr(22));
   const TState state = Snapshot(driver);
   const auto it = state.find(key);
   bool ok = false;
