@@ -1789,7 +1789,8 @@ template <class D, auto Get, auto Set> constexpr TDocumentValue Number() {
             return true;
           }};
 }
-// An enumeration's values run from 0 up to its last one.
+// An enumeration's values run from 0 up to Last, its last one (a value
+// appended to the type moves Last below).
 template <class D, auto Last, auto Get, auto Set> constexpr TDocumentValue Ordinal() {
   return {[](designers::TWebDocument &document) -> int32_t {
             D *of = dynamic_cast<D *>(&document);
