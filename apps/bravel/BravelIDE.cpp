@@ -16,6 +16,7 @@
 #include "controls/WebControl.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "designers/SurfaceEdges.h"
 #include "designers/WebDocument.h"
 #include "designers/WebForm.h"
 #include "designers/gui/CompDesigner.h"
@@ -1872,9 +1873,27 @@ template <int N> void SetFormText(IBRForm *self, const BRChar *value) {
   if (DocumentTexts[N].Get(*document) != before)
     DocumentChanged(self);
 }
-// The logical position and size are not written yet.
+// The surface has no position of its own (the frame places it): Left and
+// Top answer 0 and their writes change nothing.
 template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
 template <int N> void NoFormWrite(IBRForm *, int32_t) {}
+// The content size as the surface's size grip changes it: a banded
+// document's last band takes a new height, another surface its new size.
+// Values below 1 are no size and change nothing.
+template <bool Width> void SetFormSize(IBRForm *self, int32_t value) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FormFrame(self);
+  if (!frame || value < 1)
+    return;
+  const int32_t width = Width ? value : frame->ContentWidth();
+  const int32_t height = Width ? frame->ContentHeight() : value;
+  if (width == frame->ContentWidth() && height == frame->ContentHeight())
+    return;
+  if (frame->Bands())
+    frame->ResizeBandsTo(designers::seBottom, width, height);
+  else
+    frame->Surface().SetContentSize(width, height);
+  DocumentChanged(self);
+}
 
 const IBRFormVtbl FormTable = {
     [](IBRForm *self, const BRGUID *iid, void **result) -> int32_t {
@@ -1903,8 +1922,8 @@ const IBRFormVtbl FormTable = {
      FormValue<8>, FormValue<9>, FormValue<10>, FormValue<11>},
     NoFormWrite<0>,
     NoFormWrite<1>,
-    NoFormWrite<2>,
-    NoFormWrite<3>,
+    SetFormSize<true>,
+    SetFormSize<false>,
     [](IBRForm *self, double zoom) {
       if (FormFrame(self))
         FormFrame(self)->Surface().SetZoomFactor(zoom);

@@ -291,6 +291,39 @@ TEST_F(FormObjectTest, TheColumnFollowsTheDetailBandAgain) {
   EXPECT_EQ(object->Vtbl->GetColumnValue[cvColumnHeight](object), height);
 }
 
+// Width and height written through the form object size the surface as
+// its size grip does: a page takes both, a report's height goes to its
+// bands (the surface follows them) and its width to the surface; a size
+// below 1 and Left or Top change nothing.
+TEST_F(FormObjectTest, WidthAndHeightSizeTheSurface) {
+  struct TCase {
+    const char *Name;
+    uint8_t Kind;
+  };
+  for (const TCase &c : {TCase{"Home", project::ikPage}, TCase{"Invoice", project::ikReport}}) {
+    SCOPED_TRACE(c.Name);
+    designers::gui::TDesignedFormDesignerFrame &frame = Open(c.Name, c.Kind);
+    IBRForm *object = FormObject(c.Name);
+    ASSERT_NE(object, nullptr);
+    const int32_t width = object->Vtbl->GetWidth(object), height = object->Vtbl->GetHeight(object);
+    object->Vtbl->SetWidth(object, 0);
+    object->Vtbl->SetHeight(object, -5);
+    object->Vtbl->SetLeft(object, 100);
+    EXPECT_EQ(object->Vtbl->GetWidth(object), width);
+    EXPECT_EQ(object->Vtbl->GetHeight(object), height);
+    EXPECT_EQ(object->Vtbl->GetLeft(object), 0);
+    EXPECT_FALSE(frame.Designer().IsModified);
+    object->Vtbl->SetWidth(object, width + 50000);
+    object->Vtbl->SetHeight(object, height + 20000);
+    EXPECT_EQ(object->Vtbl->GetWidth(object), width + 50000);
+    EXPECT_EQ(frame.ContentWidth(), width + 50000);
+    // A band's height is whole pixels.
+    EXPECT_NEAR(object->Vtbl->GetHeight(object), height + 20000, 300);
+    EXPECT_GT(object->Vtbl->GetHeight(object), height);
+    EXPECT_TRUE(frame.Designer().IsModified);
+  }
+}
+
 // A script's Owner (the form object the start-up's hooks answer for a
 // control of the design) reads the document's values as numbers, a
 // Boolean and texts, and its writes reach the document.
