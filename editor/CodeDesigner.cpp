@@ -49,6 +49,14 @@ void GetRegisteredCodeDesignerNames(std::string_view className, std::vector<std:
       list.push_back(entry.EventName);
 }
 
+std::vector<std::pair<std::string, std::string>> RegisteredCodeDesignerEvents() {
+  std::vector<std::pair<std::string, std::string>> events;
+  if (Registry)
+    for (const TRegisteredEvent &entry : *Registry)
+      events.emplace_back(entry.ClassName, entry.EventName);
+  return events;
+}
+
 void ClearCodeDesignerRegistry() {
   if (Registry)
     Registry->clear();

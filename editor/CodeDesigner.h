@@ -31,6 +31,8 @@ void RegisterCodeDesignerClass(std::string_view className, std::string_view even
 // Appends the event names registered for exactly this class, in
 // registration order.
 void GetRegisteredCodeDesignerNames(std::string_view className, std::vector<std::string> &list);
+// Every registration: class name, event name, in registration order.
+std::vector<std::pair<std::string, std::string>> RegisteredCodeDesignerEvents();
 // Empties the registry (start-up of a test or a tool).
 void ClearCodeDesignerRegistry();
 

@@ -43,6 +43,7 @@
 #include "project/ProjectItemData.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
+#include "editor/CodeDesigner.h"
 #include "editor/gui/Memo.h"
 #include "apps/bravel/CompilerIntellisense.h"
 #include "project/Project.h"
@@ -386,6 +387,14 @@ protected:
       ReadApplication(*project);
       return;
     }
+    // The server connects the events the code designer registered as its
+    // own on the controls of designs.
+    if (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+        Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
+        Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
+      Data->RegisteredServerEvents = editor::RegisteredCodeDesignerEvents();
+    if (Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
+      return;
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
                     Kind == uint8_t(compiler::model::TUnitItemKind::Report))) {
       ReadDocumentSettings(*project);
@@ -451,6 +460,7 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   const bool document = itemKind == uint8_t(compiler::model::TUnitItemKind::Form) ||
                         itemKind == uint8_t(compiler::model::TUnitItemKind::Report);
   if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ||
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Widget) ||
       itemKind == uint8_t(compiler::model::TUnitItemKind::Table) ||
       itemKind == uint8_t(compiler::model::TUnitItemKind::Query) || application || document) {
     TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));

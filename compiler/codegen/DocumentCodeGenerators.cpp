@@ -611,8 +611,37 @@ void TDisplayServerCodeGenerator::WriteImplementationSource() {
 }
 
 void TDisplayServerCodeGenerator::WriteAssignments(const TDesignNode &node) {
-  for (const char *name : ServerEventNames)
+  std::vector<std::string> written;
+  for (const char *name : ServerEventNames) {
     WriteControlProperty(node, name);
+    written.emplace_back(name);
+  }
+  // A widget's events its code marks ['ServerSide'] are the code
+  // designer's registrations for its class, which the widget makes only
+  // once its code is compiled (a control of it placed or read in this
+  // process); the code designer wrote the handler of such an event into
+  // the server's code, so the class holding the handler is the lasting
+  // mark, whatever this process compiled. Other classes: the registered
+  // names. A name registered twice, or under a name of the table, is
+  // assigned once.
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  const bool widget = node.Parent && project && IsOneOf(ProjectWidgets(*project), node.ClassName);
+  const auto assign = [&](const std::string &event) {
+    if (IsOneOf(written, event))
+      return;
+    WriteControlProperty(node, event);
+    written.push_back(event);
+  };
+  if (widget) {
+    for (const std::string &event : node.Events)
+      if (const std::string handler = node.GetAttributeText(event);
+          !handler.empty() && HasMethod(ClassName(), handler))
+        assign(event);
+  } else if (!node.ClassName.empty()) {
+    for (const auto &[className, event] : Data().RegisteredServerEvents)
+      if (rtl::SameText(className, node.ClassName))
+        assign(event);
+  }
   for (const auto &child : node.Children)
     WriteAssignments(*child);
 }
@@ -876,14 +905,59 @@ void TWidgetServerCodeGenerator::WriteImplementationSource() {
   WriteLn("End;");
   WriteLn("");
   if (FAddedInitFromTemplate) {
-    // Packaged custom controls copy their published properties here; the
-    // standard widgets have none to copy.
+    // A copy made for a request takes from its template the values the
+    // description gave the properties the widget's class publishes (the
+    // ones its design-time code declares): the run time copies only its
+    // own.
     WriteLn("Procedure " + w + ".InitFromTemplate(Template : TWebControl);");
     WriteLn("Begin");
     WriteLn("    Inherited InitFromTemplate(Template);");
+    for (const std::string &name : TemplateCopyProperties())
+      WriteLn("        " + Quoted(name) + " := " + w + "(Template)." + Quoted(name) + ";");
     WriteLn("End;");
     WriteLn("");
   }
+}
+
+namespace {
+
+// Whether the type name names a procedural type of the unit or of another
+// unit of the programme (an event's type).
+bool IsProceduralTypeName(const TProgramme *programme, const TUnit *unit, std::string_view name) {
+  const auto procedural = [&](const TUnit *owner) {
+    const TBlock *block = owner ? owner->GetBlock() : nullptr;
+    const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+    const TAbstractCodeEntity *found = types ? types->FindByName(name) : nullptr;
+    return found && found->GetEntityKind() == TEntityKind::FunctionType;
+  };
+  if (procedural(unit))
+    return true;
+  const TNamedEntityList *units = programme ? programme->GetUnits() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(units); ++i)
+    if (const auto *other = EntityAs<TUnit>(units->GetItem(i)); other && other != unit && procedural(other))
+      return true;
+  return false;
+}
+
+} // namespace
+
+std::vector<std::string> TWidgetServerCodeGenerator::TemplateCopyProperties() const {
+  std::vector<std::string> names;
+  const TClassDeclaration *type = FindClass(ClassName());
+  const TNamedEntityList *properties = type ? type->GetProperties() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(properties); ++i) {
+    const auto *property = EntityAs<TProperty>(properties->GetItem(i));
+    // Published, and one that can be set: the reader gave the template its
+    // value through the same published writer. Not an event: the reader
+    // gives none, and a handler the template held would be another
+    // document's; the document connects its handlers on each copy.
+    const TReference *typeName = property ? property->GetTypeReference() : nullptr;
+    if (property && property->GetVisibility() == 2 && !property->HasParameters() && property->GetEffectiveWriter() &&
+        IsPlainIdentifier(property->GetName()) &&
+        !(typeName && IsProceduralTypeName(Programme(), Unit(), typeName->GetName())))
+      names.push_back(property->GetName());
+  }
+  return names;
 }
 
 void TWidgetServerCodeGenerator::WriteInitializationSource() {

@@ -80,6 +80,10 @@ struct TInlineItemData {
   // application object: event, handler.
   std::string Version = "1.0.0.0";
   std::vector<std::pair<std::string, std::string>> ApplicationEvents;
+  // Forms, reports and widgets: the events the code designer registers as
+  // the server's (class name, event name, in registration order), as they
+  // stood when the item was read.
+  std::vector<std::pair<std::string, std::string>> RegisteredServerEvents;
 };
 
 // Fills the item's data for a generator; the project layer registers it
@@ -195,6 +199,9 @@ public:
   virtual void WriteControlProperty(const TDesignNode &node, std::string_view name);
 
 protected:
+  // The assignments of the node and its subtree: the 17 document events
+  // and properties, then the events registered for the node's class; on a
+  // widget of the project, the events whose handlers the class holds.
   void WriteAssignments(const TDesignNode &node);
 };
 
@@ -226,6 +233,9 @@ public:
   void WriteDeclarationsSource() override;
   void WriteImplementationSource() override;
   void WriteInitializationSource() override;
+  // The properties a request's copy takes from its template: those the
+  // widget's class publishes itself with a writer, in its order.
+  std::vector<std::string> TemplateCopyProperties() const;
 
 private:
   bool FAddedInitFromTemplate = false;

@@ -123,7 +123,16 @@ TEST(TCodeDesignerRegistry, ServerSideEventFollowsTheEventsRegisteredSide) {
   EXPECT_TRUE(names.empty());
   GetRegisteredCodeDesignerNames("TAbstractDesignedDatabaseItem", names);
   EXPECT_EQ(names, std::vector<std::string>{"OnLoadData"});
+  // The whole registry as the build reads it: duplicates kept, in order.
+  RegisterCodeDesignerClass("Badge", "OnPrinted");
+  RegisterCodeDesignerClass("TAbstractDesignedDatabaseItem", "OnLoadData");
+  using TEntry = std::pair<std::string, std::string>;
+  EXPECT_EQ(RegisteredCodeDesignerEvents(),
+            (std::vector<TEntry>{{"TAbstractDesignedDatabaseItem", "OnLoadData"},
+                                 {"Badge", "OnPrinted"},
+                                 {"TAbstractDesignedDatabaseItem", "OnLoadData"}}));
   ClearCodeDesignerRegistry();
+  EXPECT_TRUE(RegisteredCodeDesignerEvents().empty());
 }
 
 TEST(TCodeDesignerInterface, BrowserPaintHandlerLandsInTheBrowserModule) {

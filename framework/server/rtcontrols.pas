@@ -4694,6 +4694,14 @@ begin
   Result := GetPropInfo(Owner, Rest);
 end;
 
+{ A description names the handler of an event it stores; the generated
+  code of the document connects the handler on each copy, so the reader
+  leaves the event alone (a name is no value of a method property). }
+function IsEventProperty(Info: PPropInfo): Boolean;
+begin
+  Result := Info^.PropType^.Kind = tkMethod;
+end;
+
 procedure SetPropertyText(Instance: TObject; const Path, Text: string);
 var
   Owner: TObject;
@@ -4701,7 +4709,7 @@ var
   Info: PPropInfo;
 begin
   Info := ResolvePath(Instance, Path, Owner, Rest);
-  if (Info = nil) or (Info^.SetProc = nil) then
+  if (Info = nil) or (Info^.SetProc = nil) or IsEventProperty(Info) then
     Exit;
   SetPropertyFromText(Owner, Info^.Name, DecodeValueText(Text));
 end;
@@ -4840,7 +4848,7 @@ begin
   end
   else if (Kind <> '') or (Copy(Element.Text, 1, 1) <> '{') then
   begin
-    if Info^.SetProc <> nil then
+    if (Info^.SetProc <> nil) and not IsEventProperty(Info) then
       SetPropertyFromText(Owner, Info^.Name, DecodeValueText(Element.Text));
   end;
 end;

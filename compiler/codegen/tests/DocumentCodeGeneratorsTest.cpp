@@ -418,6 +418,147 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
 }
 
+// The server connects the document's own events, then on a widget of the
+// project those whose handlers the server's class holds (the code designer
+// wrote the handler of an event its code marks ['ServerSide'] there),
+// whether this process registered the event or not, and on another class
+// the events registered for exactly it; each once. Not a widget's browser
+// event, nor a registered event of a widget whose handler the class lacks,
+// nor one registered for another class or for the class a script control's
+// script built (the page makes it a CustomControl).
+TEST_F(DocumentGenerators, TheServerConnectsTheEventsOfItsOwnSide) {
+  AddSource("Board", "program Board;\ntype\n  Board = class\n"
+                     "    procedure Badge1Printed(Sender: TObject; var Copies: Integer);\n"
+                     "    procedure InnerPrinted(Sender: TObject; var Copies: Integer);\n  end;\n"
+                     "procedure Board.Badge1Printed(Sender: TObject; var Copies: Integer);\nbegin\nend;\n"
+                     "procedure Board.InnerPrinted(Sender: TObject; var Copies: Integer);\nbegin\nend;\n"
+                     "begin\nend.\n");
+  TProgramme *programme = LoadOpen("Board");
+  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+    model::TProgrammeItem item;
+    item.Name = name;
+    item.Kind = uint8_t(kind);
+    FOpenProject->Items.push_back(item);
+  }
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  struct TEventData : TInlineItemDataSource {
+    bool Registered = true;
+    bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+      data.Design = "object Board: TBRWinContainer\n"
+                    "  object Badge1: Badge\n    OnLevelChanged = Badge1LevelChanged\n"
+                    "    OnPrinted = Badge1Printed\n    OnBeforePrint = Badge1BeforePrint\n"
+                    "    object Inner: Badge\n      OnPrinted = InnerPrinted\n    end\n  end\n"
+                    "  object Badge2: Badge\n    OnPrinted = Badge2Printed\n  end\n"
+                    "  object Gauge1: CustomControl\n    OnPrinted = Gauge1Printed\n  end\n"
+                    "  object Save: Button\n    OnPrinted = SavePrinted\n    OnBeforePrint = SaveBeforePrint\n"
+                    "    OnShown = SaveShown\n  end\n"
+                    "end\n";
+      if (Registered)
+        data.RegisteredServerEvents = {{"Gauge", "OnPrinted"},   {"badge", "OnPrinted"}, {"Button", "OnPrinted"},
+                                       {"Badge", "OnPrinted"},   {"button", "OnBeforePrint"},
+                                       {"Button", "OnPrinted"},  {"TWebReport", "OnCreate"}};
+      return true;
+    }
+  } source;
+  const auto initializeControls = [&] {
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormServerCodeGenerator generator(programme, unit);
+    EXPECT_TRUE(generator.HasInlineCode());
+    generator.RunInlineMagic(0);
+    std::string code = generator.RunInlineMagic(1);
+    std::erase(code, '\r');
+    const size_t start = code.find(".InitializeControls;");
+    return start == std::string::npos ? code : code.substr(start, code.find("End;", start) - start);
+  };
+  const std::vector<const char *> widgetEvents = {
+      "Badge1.OnBeforePrint := Badge1BeforePrint;\nBadge1.OnPrinted := Badge1Printed;\n",
+      "Inner.OnPrinted := InnerPrinted;\n"};
+  const std::string assigned = initializeControls();
+  for (const char *wanted : widgetEvents)
+    EXPECT_EQ(Occurrences(assigned, wanted), 1) << wanted << "\n" << assigned;
+  EXPECT_EQ(Occurrences(assigned, "Save.OnBeforePrint := SaveBeforePrint;\nSave.OnPrinted := SavePrinted;\n"), 1)
+      << assigned;
+  for (const char *unwanted : {"OnLevelChanged", "Badge2Printed", "Gauge1Printed", "SaveShown", "OnCreate"})
+    EXPECT_EQ(assigned.find(unwanted), std::string::npos) << unwanted << "\n" << assigned;
+  // A process that compiled no widget code has registered nothing: the
+  // widget's events are connected all the same, the button's no more.
+  source.Registered = false;
+  const std::string fresh = initializeControls();
+  for (const char *wanted : widgetEvents)
+    EXPECT_EQ(Occurrences(fresh, wanted), 1) << wanted << "\n" << fresh;
+  EXPECT_EQ(fresh.find("SavePrinted"), std::string::npos) << fresh;
+  FOpenProject->Items.clear();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
+// A request's copy of a widget takes from its template the values the
+// description gave the properties its class publishes itself with a
+// writer, in the class's order: the run time copies only its own. Not a
+// property the class keeps public, reads only or inherits, nor an event
+// (of the unit's type or the framework's): the document connects its
+// handlers on each copy. A widget with its own InitFromTemplate copies
+// nothing generated.
+TEST_F(DocumentGenerators, AWidgetsCopyTakesItsPublishedPropertiesFromItsTemplate) {
+  const std::string badge = "program Badge;\nuses SystemClasses;\ntype\n  TBase = class\n  private\n    FBase: Integer;\n"
+                            "  published\n    property Base: Integer read FBase write FBase;\n  end;\n"
+                            "  TPrintedEvent = procedure(Sender: TObject; var Copies: Integer) of object;\n"
+                            "  Badge = class(TBase)\n  private\n    FLevel, FSecret: Integer;\n"
+                            "    FTitle, FNote: String;\n    FOnPrinted: TPrintedEvent;\n"
+                            "    FOnShown: TNotifyEvent;\n  published\n"
+                            "    property Title: String read FTitle write FTitle;\n"
+                            "    property OnPrinted: TPrintedEvent read FOnPrinted write FOnPrinted;\n"
+                            "    property Note: String read FNote;\n"
+                            "    property OnShown: TNotifyEvent read FOnShown write FOnShown;\n"
+                            "    property Level: Integer read FLevel write FLevel;\n  public\n"
+                            "    property Secret: Integer read FSecret write FSecret;\n";
+  struct TBadgeData : TInlineItemDataSource {
+    bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+      data.Design = "object Badge: TBRWinContainer\n  object WidgetDesigner: TWidgetDesigner\n"
+                    "    object Title1: TextLabel\n      Left = 1\n    end\n  end\nend\n";
+      return true;
+    }
+  } source;
+  const struct {
+    const char *Name;
+    std::string Members;
+    std::vector<std::string> Wanted, Unwanted;
+  } cases[] = {
+      {"published with a writer",
+       "",
+       {"Inherited InitFromTemplate(Template);\n        Title := Badge(Template).Title;\n"
+        "        Level := Badge(Template).Level;\nEnd;"},
+       {"Note :=", "Secret :=", "Base :=", "OnPrinted :=", "OnShown :="}},
+      {"its own InitFromTemplate",
+       "    procedure InitFromTemplate(Template: TObject);\n",
+       {},
+       {"InitFromTemplate", "Level :="}},
+  };
+  for (const auto &entry : cases) {
+    SCOPED_TRACE(entry.Name);
+    AddSource("Badge", badge + entry.Members + "  end;\nbegin\nend.\n");
+    TProgramme *programme = LoadOpen("Badge");
+    TUnit *unit = programme->GetProjectUnit();
+    unit->SetItemKind(uint8_t(TUnitItemKind::Widget));
+    std::string code;
+    {
+      foundation::TScopedService<TInlineItemDataSource> registered(source);
+      TWidgetServerCodeGenerator generator(programme, unit);
+      ASSERT_TRUE(generator.HasInlineCode());
+      generator.RunInlineMagic(0);
+      code = generator.RunInlineMagic(1);
+    }
+    std::erase(code, '\r');
+    EXPECT_NE(code.find("Procedure Badge.InitializeParts;"), std::string::npos) << code;
+    for (const std::string &wanted : entry.Wanted)
+      EXPECT_NE(code.find(wanted), std::string::npos) << wanted << "\n" << code;
+    for (const std::string &unwanted : entry.Unwanted)
+      EXPECT_EQ(code.find(unwanted), std::string::npos) << unwanted << "\n" << code;
+    unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+    CloseOpen();
+  }
+}
+
 // A document's template takes the parts of each placed widget from the
 // widget's design: the controls of its TWidgetDesigner (of its root in an
 // older design without one), under the placed control; a control holding

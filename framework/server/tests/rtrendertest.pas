@@ -453,6 +453,61 @@ begin
   end;
 end;
 
+{ A widget class of an application: the property and the server-side event
+  its code declares, published, and the copy line its generated
+  InitFromTemplate writes for the property. }
+type
+  TPrintedEvent = procedure(Sender: TObject; var Copies: Integer) of object;
+
+  TMeterWidget = class(Widget)
+  private
+    FLevel: Integer;
+    FOnPrinted: TPrintedEvent;
+  public
+    procedure InitFromTemplate(Template: TWebControl); override;
+  published
+    property Level: Integer read FLevel write FLevel;
+    property OnPrinted: TPrintedEvent read FOnPrinted write FOnPrinted;
+  end;
+
+procedure TMeterWidget.InitFromTemplate(Template: TWebControl);
+begin
+  inherited InitFromTemplate(Template);
+  Level := TMeterWidget(Template).Level;
+end;
+
+{ The description gives the template the value stored for the declared
+  property; the handler's name it stores for the event is not a value the
+  reader can give (the form's code connects its handler on each copy), so
+  it neither stops the reading nor sets anything. }
+procedure TestWidgetDeclaredValues;
+var
+  T, D: TWebDocument;
+  W: TMeterWidget;
+begin
+  WebControlFactory.RegisterWebControl(TMeterWidget, [ccForm]);
+  T := Template('<brn:object brn:name="Meter1" brn:class="TMeterWidget" Level="7" OnPrinted="Form1Printed" ' +
+    'Width="4000" Height="1000"><brn:object brn:name="Needle" brn:class="TextLabel" Caption="''n''"/>' +
+    '</brn:object><brn:object brn:name="After" brn:class="TextLabel"/>');
+  try
+    Check(T.GetControlByName('Meter1') is TMeterWidget, 'the widget class is read from its description');
+    W := TMeterWidget(T.GetControlByName('Meter1'));
+    CheckInt(W.Level, 7, 'the template holds the stored value of the declared property');
+    Check(not Assigned(W.OnPrinted), 'a stored handler name sets no event');
+    Check((T.GetControlByName('Needle') <> nil) and (T.GetControlByName('After') <> nil),
+      'the controls after the event are read');
+    D := Instance(T, 'JavaScript', nil);
+    try
+      W := TMeterWidget(D.GetControlByName('Meter1'));
+      CheckInt(W.Level, 7, 'the copy takes the declared property''s value from its template');
+    finally
+      D.Free;
+    end;
+  finally
+    T.Free;
+  end;
+end;
+
 procedure TestStyles;
 type
   TStyleCase = record
@@ -1374,6 +1429,7 @@ begin
   TestStyleLookup;
   TestSharedTemplate;
   TestWidgetParts;
+  TestWidgetDeclaredValues;
   TestStyles;
   TestKeptStyles;
   TestMacrosAndLinks;
