@@ -729,22 +729,23 @@ TEST_F(ProjectModelTest, SearchPathsTakeTheControlFoldersAfterTheFramework) {
   }
 }
 
-// The unit an installed adapter ships beside its description is found
-// from the project, its name asked for in lower case.
-TEST_F(ProjectModelTest, AdapterUnitsAreFoundOnTheSearchPath) {
+// The module an installed adapter ships beside its description is found
+// from the project on both sides, its name asked for in lower case as the
+// compiler asks for a unit.
+TEST_F(ProjectModelTest, AdapterModulesAreFoundOnTheSearchPath) {
   const std::string adapter = Folder + "Adapters/RedBox";
   std::filesystem::create_directories(adapter);
-  testing::WriteFile(adapter + "/RedBox.pas", "unit RedBox;");
-  std::string name = "redbox.pas";
+  testing::WriteFile(adapter + "/RedBox.bkd", "<brn:BravelFile/>");
+  std::string name = "redbox";
   EXPECT_FALSE(Project->FindSourceFile(name, false));
   TControlFolders controls;
   controls.Adapters = adapter;
   foundation::TServiceRegistry services;
   services.Register<TWidgetRegistryServices>(controls);
   for (bool serverSide : {false, true}) {
-    name = "redbox.pas";
+    name = "redbox";
     EXPECT_TRUE(Project->FindSourceFile(name, serverSide));
-    EXPECT_EQ(name, adapter + "/RedBox.pas");
+    EXPECT_EQ(name, adapter + "/RedBox.bkd");
   }
 }
 
