@@ -88,6 +88,12 @@ std::string TAdaptedControl::CodeClassName() const {
   return cls ? cls->Name() : std::string("TAdaptedControl");
 }
 
+std::string TAdaptedControl::GetModuleName() const {
+  if (const TControlDefinition *definition = GetControlDefinition())
+    return definition->ModuleName;
+  return ModuleName();
+}
+
 void TAdaptedControl::Loaded() {
   TWebControl::Loaded();
   // The lines read from the stream stay; only the adapter is looked up.
@@ -169,30 +175,47 @@ void TAdaptedControlObject::ApplyDefinitionClassName() {
     SetClassName(definition->ClassName);
 }
 
+std::string TAdaptedControlObject::CodeClassName() const {
+  if (rtl::SameText(ClassName(), "AdaptedControl"))
+    if (const TControlDefinition *definition = GetControlDefinition(); definition && !definition->ClassName.empty())
+      return definition->ClassName;
+  return TDFMObject::CodeClassName();
+}
+
 std::string TAdaptedControlObject::BuildConfigurationText() const {
+  // A control's own stream keeps the lines under "Configuration"; a
+  // description written as a string list's stream names them
+  // "Configuration.Strings".
   const TDFMAttribute *attribute = FindAttribute("CONFIGURATION.STRINGS");
   if (!attribute)
+    attribute = FindAttribute("Configuration");
+  if (!attribute || !attribute->IsStrings)
     return {};
   const TControlDefinition *definition = GetControlDefinition();
   std::string text;
   bool first = true;
   for (const std::string &stored : attribute->Lines) {
-    if (!definition) {
-      text += (first ? "" : "`") + stored;
-      first = false;
-      continue;
-    }
-    const size_t colon = stored.find(':');
-    if (definition->IsDesignOnlyProperty(Trimmed(std::string_view(stored).substr(0, colon == std::string::npos ? 0 : colon))))
-      continue;
+    // The property's name is read after the line's quotes go, or a quoted
+    // design-only line would reach the page.
     std::string line = stored;
     if (line.size() >= 2 && line.front() == '\'' && line.back() == '\'')
       line = line.substr(1, line.size() - 2);
+    const size_t colon = line.find(':');
+    if (definition && definition->IsDesignOnlyProperty(
+                          Trimmed(std::string_view(line).substr(0, colon == std::string::npos ? 0 : colon))))
+      continue;
+    // The text goes into a Pascal literal: its quotes are doubled, with
+    // or without the adapter's definition.
     std::string doubled;
     for (char c : line) {
       doubled += c;
       if (c == '\'')
         doubled += '\'';
+    }
+    if (!definition) {
+      text += (first ? "" : "`") + doubled;
+      first = false;
+      continue;
     }
     const size_t lineColon = doubled.find(':');
     const size_t eq = doubled.find('=');

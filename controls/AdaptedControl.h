@@ -49,6 +49,10 @@ public:
   // The class the form's code declares the control as: the definition's
   // ClassName, else the control's own class name.
   std::string CodeClassName() const;
+  // The unit the form's code names for the control's class: with an
+  // adapter, the definition's ModuleName (even when empty) when the
+  // definition exists; otherwise the control's ModuleName.
+  std::string GetModuleName() const;
 
   const std::vector<TConfigurationEvent> &ConfigurationEvents() const { return FConfigurationEvents; }
   // The event whose name equals the name ignoring case; a new one when
@@ -84,6 +88,10 @@ public:
   TControlDefinition *GetControlDefinition() const;
   // The run-time class: the definition's ClassName for an "AdaptedControl".
   void ApplyDefinitionClassName();
+  // The class the generated code makes the node as: the definition's
+  // ClassName, which the adapter's unit declares, for an "AdaptedControl";
+  // without adapter or ClassName the registered class.
+  std::string CodeClassName() const override;
   std::string BuildConfigurationText() const;
   void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
 };

@@ -722,6 +722,13 @@ std::string TCustomControlsManager::FindResourceFile(const std::string &name) co
   return {};
 }
 
+std::string TCustomControlsManager::GetFolders() const {
+  std::string folders;
+  for (const auto &info : FRegistrations)
+    folders += std::filesystem::path(info->ScriptFile).parent_path().string() + ";";
+  return folders;
+}
+
 std::vector<std::string> TCustomControlsManager::UsedResourceFolders() const {
   std::vector<std::string> folders;
   if (!ClassUsed)

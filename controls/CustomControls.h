@@ -193,6 +193,10 @@ public:
   // Those whose class derives from TWidgetControl.
   std::vector<const TCustomControlInfo *> GetWidgetControls() const;
 
+  // Each registration's script folder followed by ";", in registration
+  // order, repeats kept (a widget, without a folder of its own, gives an
+  // empty entry); the project's search paths take them.
+  std::string GetFolders() const;
   // The file of that name in the first registration's resource folder
   // that holds one, in registration order; empty when none does.
   std::string FindResourceFile(const std::string &name) const;

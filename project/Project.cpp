@@ -40,6 +40,7 @@
 #include "project/ProjectServices.h"
 #include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
+#include "project/WidgetUpdater.h"
 #include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
@@ -666,7 +667,10 @@ std::string TBRProject::FrameworkSideFolder(bool serverSide) const {
 }
 
 std::string TBRProject::SearchPath(bool serverSide) const {
-  return CleanSearchPath({Search, FrameworkSideFolder(serverSide), FPackages->GetSearchPath(serverSide ? 1 : 2)});
+  TWidgetRegistryServices *controls = foundation::FindService<TWidgetRegistryServices>();
+  return CleanSearchPath({Search, FrameworkSideFolder(serverSide), controls ? controls->AdapterFolders() : "",
+                          controls ? controls->CustomControlFolders() : "",
+                          FPackages->GetSearchPath(serverSide ? 1 : 2)});
 }
 
 bool TBRProject::FindFrameworkSource(const std::string &unitName, bool serverSide, std::string &fileName) const {

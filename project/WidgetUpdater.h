@@ -43,6 +43,12 @@ public:
   virtual void RegisterPackageWidgets(const std::string &packageID, const std::vector<std::string> &widgets) = 0;
   // On a package's removal: the widget items that left the project with it.
   virtual void UnregisterPackageWidgets(const std::string &packageID, const std::vector<std::string> &widgets) = 0;
+  // The folders of the installed control adapters, and those of the
+  // registered custom controls' scripts, each list joined by ";": the
+  // project's search paths take them after the framework's side folder, so
+  // the units they ship are found. None by default.
+  virtual std::string AdapterFolders() { return {}; }
+  virtual std::string CustomControlFolders() { return {}; }
 };
 // Through the registered registry; false without one.
 bool FindWidgetClass(const std::string &className, TWidgetClassEntry &entry);

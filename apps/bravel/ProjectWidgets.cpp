@@ -87,6 +87,8 @@ public:
       controls.UnregisterScriptFile(name + WidgetExtension);
     controls.EndUpdate();
   }
+  std::string AdapterFolders() override { return controls::ControlAdapterManager().GetAdapterFolders(); }
+  std::string CustomControlFolders() override { return controls::CustomControlsManager().GetFolders(); }
 };
 
 TControlsWidgetRegistry GWidgetRegistry;

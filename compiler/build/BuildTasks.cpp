@@ -965,7 +965,10 @@ public:
         options.ServerSide = target->ServerSide;
         options.Optimize = target->Optimize;
         options.UnitCache = target->ScriptUnits;
-        options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
+        options.SearchPath = {target->ProjectFolder};
+        options.SearchPath.insert(options.SearchPath.end(), target->BrowserSearch.begin(),
+                                  target->BrowserSearch.end());
+        options.SearchPath.push_back(target->FrameworkRoot + "/browser");
         options.StopRequested = stop;
         if (catalogInput) {
           options.LocalesFolder = catalogInput->LocalesFolder;

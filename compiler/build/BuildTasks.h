@@ -75,6 +75,10 @@ struct TBuildTarget {
   bool Library = false;
   std::string TargetPlatform = "Linux", PlatformCompiler = "FPC", TargetProcessor = "x86_64";
   std::vector<std::string> Search;
+  // The browser side's search path (the framework's browser folder, the
+  // control adapters' folders, ...): where the script files that browser
+  // units declare as external are found, after the project's folder.
+  std::vector<std::string> BrowserSearch;
   // The project's own configuration of this target, when it stores one.
   std::optional<TCompilerConfiguration> Stored;
   TCompilerAllowList AllowList;

@@ -26,6 +26,7 @@ AdapterDLL=RedBox.so
 1=Box
 [Box]
 ClassName=TRedBox
+ModuleName=RedBoxes
 DrawProc=DrawRedBox
 EditorProc=NoSuchExport
 DisplayName=Red box
@@ -283,6 +284,8 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   control->SetAdaptedControlName("Box");
   EXPECT_EQ(control->Configuration(), (std::vector<std::string>{"Fill:Color=00FF00", "Secret:String="}));
   EXPECT_EQ(control->CodeClassName(), "TRedBox");
+  control->SetModuleName("Own");
+  EXPECT_EQ(control->GetModuleName(), "RedBoxes") << "the definition's unit";
   control->SetConfiguration({"Fill:Color=0000FF", "Secret:String=x"});
   EXPECT_EQ(control->ConfigurationText(), "Fill:Color=0000FF\r\nSecret:String=x\r\n");
 
@@ -295,6 +298,7 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   EXPECT_EQ(copy->Adapter(), nullptr);
   EXPECT_EQ(copy->Configuration(), control->Configuration());
   EXPECT_EQ(copy->CodeClassName(), "AdaptedControl");
+  EXPECT_EQ(copy->GetModuleName(), "Own") << "without adapter, its own";
   EXPECT_EQ(test::Save(*loaded), bytes);
 
   registered.Register(again);
@@ -302,14 +306,34 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   std::unique_ptr<TDFMObject> node = WebControlFactory().CreateEmitter(name);
   ASSERT_NE(dynamic_cast<TAdaptedControlObject *>(node.get()), nullptr);
   node->SetName("Adapted1");
+  EXPECT_EQ(node->CodeClassName(), "AdaptedControl") << "no adapter named yet";
   node->SetAttribute("AdapterName", "'RedBox'");
   node->SetAttribute("AdaptedControlName", "'Box'");
+  // The creation code makes the control as the class the adapter's unit
+  // declares, as the form's code declares its field.
+  EXPECT_EQ(node->CodeClassName(), "TRedBox");
   std::vector<std::string> lines;
   node->WriteSetupCode(lines, "  ");
   EXPECT_TRUE(lines.empty()) << "no configuration, no setup line";
   node->SetStringsAttribute("CONFIGURATION.STRINGS", {"Caption:String=It's", "Secret:String=hidden", "Size:Integer=3"});
   node->WriteSetupCode(lines, "  ");
   EXPECT_EQ(lines, std::vector<std::string>{"  Adapted1.SetupAdaptedControlSpecificAttrs('Caption:It''s`Size:3');"});
+  // As the control's own stream stores them, quoted.
+  std::unique_ptr<TDFMObject> stored = WebControlFactory().CreateEmitter(name);
+  stored->SetName("Adapted2");
+  stored->SetAttribute("AdapterName", "'RedBox'");
+  stored->SetAttribute("AdaptedControlName", "'Box'");
+  stored->SetStringsAttribute("Configuration", {"'Fill:Color=FF0000'", "'Secret:String=hidden'"});
+  lines.clear();
+  stored->WriteSetupCode(lines, "");
+  EXPECT_EQ(lines, std::vector<std::string>{"Adapted2.SetupAdaptedControlSpecificAttrs('Fill:FF0000');"});
+  // Its adapter not installed: the lines as stored, still a valid literal.
+  stored->SetAttribute("AdapterName", "'Gone'");
+  stored->SetStringsAttribute("Configuration", {"'Note:String=It's'", "Size:Integer=3"});
+  lines.clear();
+  stored->WriteSetupCode(lines, "");
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"Adapted2.SetupAdaptedControlSpecificAttrs('Note:String=It''s`Size:Integer=3');"});
   static_cast<TAdaptedControlObject &>(*node).ApplyDefinitionClassName();
   EXPECT_EQ(node->ClassName(), "TRedBox");
 }

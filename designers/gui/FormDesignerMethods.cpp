@@ -82,8 +82,12 @@ editor::TDesignedComponent TDCFormDesigner::DescribeComponent(const TBRControl &
   component.Name = control.Name();
   for (const component::TClassInfo *info = control.ClassInfo(); info; info = info->Parent())
     component.ClassChain.push_back(info->Name());
-  if (auto *adapted = dynamic_cast<const controls::TAdaptedControl *>(&control))
+  // An adapted control's class lives in the unit its adapter ships: the
+  // form's code names that unit.
+  if (auto *adapted = dynamic_cast<const controls::TAdaptedControl *>(&control)) {
     component.CodeClassName = adapted->CodeClassName();
+    component.ModuleName = adapted->GetModuleName();
+  }
   // A control written as a script has no unit of its own in the programmes:
   // its field is declared as the framework class its emitter makes.
   if (dynamic_cast<const controls::TBRCustomControl *>(&control)) {

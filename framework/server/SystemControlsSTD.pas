@@ -190,6 +190,11 @@ type
   CustomControl = class(Container)
   end; ['External=rtcontrolsparts'];
 
+  { The box of a control adapter's control: an adapter's run-time class
+    of the server side derives from it. }
+  AdaptedControl = class(TWebControl)
+  end; ['External=rtcontrolsparts'];
+
   { The menus: a bar of menus, each dropping a bar of items, separators
     and sub-menus; and the drop-down the developer fills. }
   PopupContainer = class(DropDown)

@@ -1,6 +1,7 @@
 { The controls made of parts that the designer places as one: the file
   uploader's edit and buttons, the container set with its ribbon and pages,
-  and the controls written as scripts. Registered with the control factory
+  the controls written as scripts and the boxes of adapted controls.
+  Registered with the control factory
   when the unit starts; the uploader itself and the popup window's parts
   are in rtcontrolsstd.
 
@@ -47,6 +48,11 @@ type
     not registered. }
   CustomControl = class(Container);
 
+  { A control of a control adapter: the box of its place on the page. The
+    adapter's own browser class, which the form makes under the control's
+    name, draws into it. }
+  AdaptedControl = class(TWebControl);
+
 implementation
 
 constructor ContainerSet.Create;
@@ -76,4 +82,5 @@ initialization
   ControlFactory.RegisterClass(ContainerSetRibbon, 0);
   ControlFactory.RegisterClass(ContainerSetPage, 0);
   ControlFactory.RegisterClass(CustomControl, 0);
+  ControlFactory.RegisterClass(AdaptedControl, 0);
 end.

@@ -556,6 +556,9 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   for (const std::string &folder : adapter.GetIncludeFolders(true))
     if (folder != target->ProjectFolder)
       target->Search.push_back(folder);
+  for (const std::string &folder : adapter.GetIncludeFolders(false))
+    if (folder != target->ProjectFolder)
+      target->BrowserSearch.push_back(folder);
   // The code modules of the server side are the units loaded besides the
   // ones the project's source uses.
   for (const model::TProgrammeItem &item : adapter.GetItems())

@@ -20,6 +20,8 @@
 #include "project/ProjectOptions.h"
 #include "project/ProjectTheme.h"
 #include "project/Vapp.h"
+#include "project/WidgetUpdater.h"
+#include "foundation/ServiceRegistry.h"
 #include "themes/effects/Transforms.h"
 #include "themes/effects/VappImageEffect.h"
 #include "foundation/ComponentStreaming.h"
@@ -680,6 +682,71 @@ TEST_F(ProjectModelTest, DesktopOfLooseFilesOnlyAndAnEmptyDesktop) {
   Manager.StartUp({"relative/App.bvp"});
   EXPECT_TRUE(Services.Documents().empty());
   EXPECT_EQ(Manager.Project, nullptr);
+}
+
+// The control registry as the program answers it: the adapters' folders
+// and the custom controls' script folders.
+struct TControlFolders : TWidgetRegistryServices {
+  std::string Adapters, Custom;
+  bool FindWidgetClass(const std::string &, TWidgetClassEntry &) override { return false; }
+  void RegisterPackageWidgets(const std::string &, const std::vector<std::string> &) override {}
+  void UnregisterPackageWidgets(const std::string &, const std::vector<std::string> &) override {}
+  std::string AdapterFolders() override { return Adapters; }
+  std::string CustomControlFolders() override { return Custom; }
+};
+
+TEST_F(ProjectModelTest, SearchPathsTakeTheControlFoldersAfterTheFramework) {
+  Project->QKLRoot = "rtl/";
+  const std::string server = Folder + "rtl/server", browser = Folder + "rtl/browser";
+  struct TCase {
+    const char *Name;
+    const char *Search, *Adapters, *Custom;
+    std::string Server, Browser;
+  };
+  const TCase cases[] = {
+      {"own folders, then the framework, the adapters and the controls", "lib", "/sys/Adapters/RedBox;/sys/Adapters/Pad",
+       "/home/u/Custom Controls/Knob;", "lib;" + server + ";/sys/Adapters/RedBox;/sys/Adapters/Pad;/home/u/Custom Controls/Knob",
+       "lib;" + browser + ";/sys/Adapters/RedBox;/sys/Adapters/Pad;/home/u/Custom Controls/Knob"},
+      {"nothing installed", "", "", "", server, browser},
+      // Widgets have no folder of their own: their entries are empty.
+      {"empty entries go", ";lib;", ";/sys/A;;", ";;/c/K;;", "lib;" + server + ";/sys/A;/c/K",
+       "lib;" + browser + ";/sys/A;/c/K"},
+      // Two controls of one folder, an adapter the project lists itself:
+      // the first occurrence stays, compared ignoring case.
+      {"repeats go", "/Sys/A;lib", "/sys/a;/sys/B", "/c/K;/c/K;/SYS/B;/c/k;", "/Sys/A;lib;" + server + ";/sys/B;/c/K",
+       "/Sys/A;lib;" + browser + ";/sys/B;/c/K"},
+  };
+  TControlFolders controls;
+  foundation::TServiceRegistry services;
+  services.Register<TWidgetRegistryServices>(controls);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project->Search = c.Search;
+    controls.Adapters = c.Adapters;
+    controls.Custom = c.Custom;
+    EXPECT_EQ(Project->GetServerSearchPath(), c.Server);
+    EXPECT_EQ(Project->GetBrowserSearchPath(), c.Browser);
+  }
+}
+
+// The module an installed adapter ships beside its description is found
+// from the project on both sides, its name asked for in lower case as the
+// compiler asks for a unit.
+TEST_F(ProjectModelTest, AdapterModulesAreFoundOnTheSearchPath) {
+  const std::string adapter = Folder + "Adapters/RedBox";
+  std::filesystem::create_directories(adapter);
+  testing::WriteFile(adapter + "/RedBox.bkd", "<brn:BravelFile/>");
+  std::string name = "redbox";
+  EXPECT_FALSE(Project->FindSourceFile(name, false));
+  TControlFolders controls;
+  controls.Adapters = adapter;
+  foundation::TServiceRegistry services;
+  services.Register<TWidgetRegistryServices>(controls);
+  for (bool serverSide : {false, true}) {
+    name = "redbox";
+    EXPECT_TRUE(Project->FindSourceFile(name, serverSide));
+    EXPECT_EQ(name, adapter + "/RedBox.bkd");
+  }
 }
 
 } // namespace

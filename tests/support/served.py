@@ -4,6 +4,7 @@ timed check), asked, and stopped with SIGTERM."""
 import glob
 import http.client
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -74,3 +75,23 @@ def headless_build(bravel, project_file, work):
     built = subprocess.run([bravel, '--build', project_file], capture_output=True, text=True, timeout=600,
                            env=environment)
     return built, [line for line in built.stdout.splitlines() if line.startswith('Error\t')]
+
+
+def installation(bravel, folder):
+    """A copy of the program in the folder, beside links to every file of
+    its own installation, the System folder holding links to the real one's
+    entries; the program takes its System folder from where it runs, so a
+    test adds what the installation should hold (adapters) there."""
+    source = os.path.dirname(os.path.abspath(bravel))
+    os.makedirs(os.path.join(folder, 'System'))
+    for name in os.listdir(source):
+        if name not in ('bravel', 'System'):
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    for name in os.listdir(os.path.join(source, 'System')):
+        os.symlink(os.path.join(source, 'System', name), os.path.join(folder, 'System', name))
+    program = os.path.join(folder, 'bravel')
+    try:
+        os.link(os.path.realpath(bravel), program)
+    except OSError:
+        shutil.copy2(bravel, program)
+    return program

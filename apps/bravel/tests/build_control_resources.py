@@ -21,6 +21,7 @@ import sys
 import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
+from served import installation  # noqa: E402
 
 SCRIPT = """unit %(name)s;
 
@@ -51,25 +52,6 @@ def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
         f.write(data)
-
-
-def installation(bravel, folder):
-    """A copy of the program in the folder, beside links to every file of
-    its own installation, the System folder holding links to the real one's
-    entries; the program takes its System folder from where it runs."""
-    source = os.path.dirname(os.path.abspath(bravel))
-    os.makedirs(os.path.join(folder, 'System'))
-    for name in os.listdir(source):
-        if name not in ('bravel', 'System'):
-            os.symlink(os.path.join(source, name), os.path.join(folder, name))
-    for name in os.listdir(os.path.join(source, 'System')):
-        os.symlink(os.path.join(source, 'System', name), os.path.join(folder, 'System', name))
-    program = os.path.join(folder, 'bravel')
-    try:
-        os.link(os.path.realpath(bravel), program)
-    except OSError:
-        shutil.copy2(bravel, program)
-    return program
 
 
 def published(folder):
