@@ -130,9 +130,10 @@ void *TNativeLibrary::Find(const std::string &routine) {
   if (FPath.empty())
     throw rtl::Exception(FillInMessage(msg::ExternalNoLibrary, {routine}));
   if (!FHandle) {
-    // Only this file: a name without a folder would search the system's.
-    if (FPath.find('/') == std::string::npos)
-      throw rtl::Exception(FillInMessage(msg::ExternalLibraryUnloadable, {routine, FPath, "not a path"}));
+    // Only this file, by its full path: dlopen would look a bare name up
+    // in the system's folders, and a relative one in the current folder.
+    if (FPath.front() != '/')
+      throw rtl::Exception(FillInMessage(msg::ExternalLibraryUnloadable, {routine, FPath, "not a full path"}));
     FHandle = dlopen(FPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {
       const char *why = dlerror();

@@ -1,7 +1,5 @@
 #include "platform/script/ScriptEngine.h"
 
-#include "platform/rtl/SysUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace bravel::script {
 namespace {
@@ -116,12 +116,14 @@ TEST(TNativeRoutines, AScriptCallsItsLibraryWithEachTypeBothWays) {
 
 // A call the library cannot answer is the script's error at the call,
 // naming the routine: no library registered, a library that does not
-// load, a name the library lacks or only one of its own libraries (the C
+// load, one named without its folder (never looked for elsewhere), a name
+// the library lacks or only one of its own libraries (the C
 // library's getpid) defines. Once a library is named, the same program
 // calls into it.
 TEST(TNativeRoutines, ACallWithoutItsRoutineInTheLibraryIsAScriptErrorNamingIt) {
-  const fs::path folder = fs::path(testing::TempDir()) / "native-routines-errors";
-  fs::create_directories(folder);
+  char name[] = "/tmp/bravel-native-routines-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const fs::path folder = name;
   const std::string broken = (folder / "libbroken.so").string();
   std::ofstream(broken) << "not a library";
   const std::string library = BRAVEL_SCRIPT_NATIVE_LIBRARY;
@@ -137,6 +139,8 @@ TEST(TNativeRoutines, ACallWithoutItsRoutineInTheLibraryIsAScriptErrorNamingIt) 
   } cases[] = {
       {"", 0, "External routine AddIntegers: the script has no library registered"},
       {broken, 0, "External routine AddIntegers: the library " + broken + " cannot be loaded: "},
+      {"libscriptnative.so", 0,
+       "External routine AddIntegers: the library libscriptnative.so cannot be loaded: not a full path"},
       {library, 1, "External routine Absent: the library " + library + " has no routine of that name"},
       {library, 2, "External routine getpid: the library " + library + " has no routine of that name"},
   };
