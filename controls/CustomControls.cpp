@@ -271,11 +271,24 @@ script::TScriptEngine *TCustomControlsManager::GetInstanceScripter(TBRCustomCont
     std::string code;
     if (FCodeReader && FCodeReader(file, code))
       scripter->Engine->LoadText(BaseName(file), WithScriptLibrary(code));
+    // Its external routines call the library its Register routine named.
+    if (const TCustomControlInfo *info = RegistrationOf(file))
+      scripter->Engine->SetLibraryPath(info->DriverLibrary);
   } else {
     scripter->Engine->LoadFile(file);
   }
   list.push_back(std::move(scripter));
   return list.back()->Engine.get();
+}
+
+script::TScriptEngine *TCustomControlsManager::RegistrationEngine(const std::string &file) const {
+  const auto found = FScripters.find(file);
+  if (found == FScripters.end())
+    return nullptr;
+  for (const auto &scripter : found->second)
+    if (!scripter->Control)
+      return scripter->Engine.get();
+  return nullptr;
 }
 
 script::TScriptEngine *TCustomControlsManager::GetScripterFor(TBRCustomControl &control) {
@@ -531,6 +544,9 @@ bool TCustomControlsManager::RegisterWidgetDll(const std::string &libraryName) {
   if (error || end != inside.end())
     return refuse("the library lies outside the package's Dll folder");
   info->DriverLibrary = file.string();
+  // The engine running Register binds its external routines to it too.
+  if (script::TScriptEngine *engine = RegistrationEngine(FCurrentFile))
+    engine->SetLibraryPath(info->DriverLibrary);
   return true;
 }
 
@@ -609,6 +625,8 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
     info->ActionCaptions = before.ActionCaptions;
     info->ActionMethods = before.ActionMethods;
     info->DriverLibrary = before.DriverLibrary;
+    if (script::TScriptEngine *engine = RegistrationEngine(file))
+      engine->SetLibraryPath(info->DriverLibrary);
   }
   // The placed controls of the widget run the new code, each in an engine
   // of its own again (each compile may serve pending actions too).

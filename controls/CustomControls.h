@@ -133,7 +133,9 @@ public:
   // folder of the widget's package, installed in the open project, when
   // it exists there. A library is never taken from elsewhere (a project's
   // own widget, a name with a folder, a link leading out): that is
-  // reported. True when the widget took the library.
+  // reported. True when the widget took the library; the engine running
+  // Register, and every engine made for the widget afterwards, bind the
+  // code's external routines to it.
   bool RegisterWidgetDll(const std::string &libraryName);
   // The captions of the actions the control's class registered (none for
   // a class without a registration).
@@ -213,6 +215,8 @@ private:
   int32_t ReadRevision(const std::string &file) const;
   // The engine a file keeps for one control (nullptr: its registration's).
   void ReleaseScripterOf(const std::string &file, TBRCustomControl *control);
+  // The file's registration engine when it has one (none is made).
+  script::TScriptEngine *RegistrationEngine(const std::string &file) const;
   void RegisterWidgetScript(const std::string &file, const std::string &code);
   // The widget's class publishes the properties the compiled code declares
   // for it (built again from them; hidden ones and those no longer

@@ -33,6 +33,7 @@ packages=(
   libqscintilla2-qt6-dev  # the code editor control (editor/gui)
   qt6-base-dev-tools  # uic, the reference of the creation-code benchmark (bench/)
   qt6-declarative-dev  # QJSEngine, the engine of custom-control and widget scripts (platform/script)
+  libffi-dev      # widget scripts' calls into their package's native library (platform/script)
   libhunspell-dev # spell checking in the code editor (editor/spelling)
   hunspell-en-us  # its dictionary
   hunspell        # the spelling tests compare with its "-l" output

@@ -947,6 +947,66 @@ TEST_F(ScriptControls, AWidgetTakesANativeLibraryOnlyFromItsPackagesDllFolder) {
   manager.PackageFolder = nullptr;
 }
 
+// A package's widget code calls the routines of the library it took:
+// Register in the registration's engine, Loaded in each placed control's
+// (the library's state is one for them all). Code whose Register names no
+// library reaches none: its call is a script error in the output panel.
+TEST_F(ScriptControls, APackagesWidgetCodeCallsTheRoutinesOfItsLibrary) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  const fs::path package = fs::path(FFolder) / "Packages" / "Acme.Badges", dll = package / "Dll";
+  fs::create_directories(dll);
+  fs::copy_file(BRAVEL_SCRIPT_NATIVE_LIBRARY, dll / "libbadge.so");
+  manager.PackageFolder = [&package](const std::string &id) {
+    return id == "Acme.Badges" ? package.string() : std::string();
+  };
+  const auto codeNaming = [](const std::string &library) {
+    return "Unit Badge;\r\n\r\nInterface\r\n\r\nUses SysUtils;\r\n\r\nType\r\nBadge = Class(Widget)\r\nPublic\r\n"
+           "    Procedure Loaded;\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+           "Function Greeting(Const Name: String): String; External;\r\n"
+           "Procedure Remember(Value: Integer); External;\r\nFunction Remembered: Integer; External;\r\n\r\n"
+           "Procedure Badge.Loaded;\r\nBegin\r\n    Remember(Remembered + 1);\r\n"
+           "    Caption := Greeting(IntToStr(Remembered));\r\nEnd;\r\n\r\n"
+           "Procedure Register;\r\nBegin\r\n" +
+           (library.empty() ? std::string("    RegisterWidget('Badge');\r\n")
+                            : "    RegisterWidgetDll('" + library + "');\r\n    RegisterWidget(Greeting('Badge'));\r\n") +
+           "End;\r\n\r\nEnd.";
+  };
+  std::string code = codeNaming("libbadge.so");
+  manager.SetCurrentPackage("Acme.Badges");
+  const component::TClassInfo *cls = RegisterBadge(code, BadgeDesign());
+  manager.ClearCurrentPackage();
+  ASSERT_NE(cls, nullptr);
+  test::TDesign d;
+  const auto place = [&](const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+    EXPECT_NE(control, nullptr);
+    control->SetName(name);
+    control->SetParentControl(d.Root.get());
+    control->LoadDefaults();
+    control->AfterDesignerCreation();
+    return control;
+  };
+  TWidgetControl *first = place("Badge1");
+  const TCustomControlInfo *info = manager.FindByScriptFile("Badge.BWG");
+  EXPECT_EQ(info->DisplayName, "Hello, Badge!");
+  EXPECT_EQ(info->DriverLibrary, (dll / "libbadge.so").string());
+  EXPECT_EQ(manager.GetScripterFor(*first)->LibraryPath(), info->DriverLibrary);
+  TWidgetControl *second = place("Badge2");
+  EXPECT_EQ(first->Caption(), "Hello, 1!");
+  EXPECT_EQ(second->Caption(), "Hello, 2!");
+  EXPECT_TRUE(Output.empty()) << Output.front();
+
+  code = codeNaming("");
+  Output.clear();
+  TWidgetControl *third = place("Badge3");
+  EXPECT_EQ(info->DriverLibrary, "");
+  EXPECT_EQ(info->DisplayName, "Badge");
+  EXPECT_NE(third->Caption(), "Hello, 3!");
+  EXPECT_EQ(Output, std::vector<std::string>{
+                        "[Badge] External routine Remembered: the script has no library registered at Line: 21, Char: 0"});
+  manager.PackageFolder = nullptr;
+}
+
 // A script control's files lie in "Resources" beside its script: a name
 // is looked up there in registration order, and a build carries the
 // folders of the used script controls (each once; no widget, no missing

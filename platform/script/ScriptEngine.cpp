@@ -1,6 +1,7 @@
 #include "platform/script/ScriptEngine.h"
 
 #include "platform/script/Messages.h"
+#include "platform/script/NativeRoutines.h"
 
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
@@ -8,6 +9,7 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
+#include "compiler/model/DeclarationNames.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
@@ -51,6 +53,7 @@ public:
   virtual QJSValue Set(int id, const QString &name, const QJSValue &value) = 0;
   virtual QJSValue Call(int id, const QString &name, const QJSValue &arguments) = 0;
   virtual QJSValue Global(const QString &name, const QJSValue &arguments) = 0;
+  virtual QJSValue External(int index, const QJSValue &arguments) = 0;
 };
 
 class TScriptBridge : public QObject {
@@ -66,6 +69,7 @@ public:
   Q_INVOKABLE QJSValue global(const QString &name, const QJSValue &arguments) {
     return FTarget.Global(name, arguments);
   }
+  Q_INVOKABLE QJSValue external(int index, const QJSValue &arguments) { return FTarget.External(index, arguments); }
 
 private:
   TScriptBridgeTarget &FTarget;
@@ -170,6 +174,8 @@ struct TCompiled {
   std::vector<TScriptEventType> EventSignatures;
   // The event types marked to run on the server.
   std::vector<std::string> ServerEventTypes;
+  // The unit's external routines, bound to the engine's library.
+  std::vector<TNativeRoutine> Natives;
   std::vector<TScriptError> Errors;
 };
 
@@ -259,6 +265,79 @@ void CollectFacts(TUnit *unit, TCompiled &compiled) {
   }
 }
 
+// The dialect's word "external" leaves a routine without a statement
+// part, where a routine written with a body has one (an empty "begin end"
+// too); an "External" attribute names a script module instead.
+bool DeclaredExternal(const TFunctionHeader &header) {
+  if (header.IsExternal() || (header.GetDirectives() & fdJavaScript) || !header.HasBody())
+    return false;
+  const TBlock *block = header.GetBlock();
+  return block && !block->GetBody();
+}
+
+// The unit's routines declared external, each with its signature in the
+// types a native routine takes; a routine whose signature has another
+// type, a var parameter, or that is a method or overloaded, is an error
+// at its heading.
+void CollectNatives(const TProgramme &programme, TUnit *unit, const std::string &unitName, TCompiled &compiled) {
+  // The names the generator gave them, with the options it set.
+  TNamingSwitchesScope naming({true, programme.GetObfuscate() != 0});
+  TBlock *block = unit ? unit->GetBlock() : nullptr;
+  const TNamedEntityList *functions = block ? block->GetFunctions() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(functions); ++i) {
+    std::vector<TFunctionHeader *> headers;
+    if (auto *header = EntityAs<TFunctionHeader>(functions->GetItem(i))) {
+      headers.push_back(header);
+      if (TCodeEntityList *overloads = header->GetOverloads())
+        for (int32_t k = 0; k < overloads->GetCount(); ++k)
+          if (auto *overload = EntityAs<TFunctionHeader>(overloads->GetItem(k)))
+            headers.push_back(overload);
+    }
+    for (TFunctionHeader *header : headers) {
+      if (!DeclaredExternal(*header))
+        continue;
+      const TSourcePosition at = header->GetSourcePosition();
+      std::string refusal;
+      const auto refuse = [&](std::string message) {
+        if (refusal.empty())
+          refusal = std::move(message);
+      };
+      TNativeRoutine routine;
+      routine.Name = header->GetName();
+      routine.ScriptName = codegen::JsIdentifier(header->GetTargetName(false, false));
+      if (header->GetOwnerReference() || header->IsMethod())
+        refuse(FillInMessage(msg::ExternalMethod, {routine.Name}));
+      if (headers.size() > 1)
+        refuse(FillInMessage(msg::ExternalOverloaded, {routine.Name}));
+      const TFunctionHeader *primary = header->GetPrimaryHeader();
+      const TNamedEntityList *parameters = primary->GetParameters();
+      for (int32_t p = 0; p < EntityListCount(parameters); ++p) {
+        auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(p));
+        if (!parameter)
+          continue;
+        const uint8_t mode = parameter->GetParameterMode();
+        if (mode == TFunctionParameter::ModeVar || mode == TFunctionParameter::ModeOut)
+          refuse(FillInMessage(msg::ExternalVarParameter, {routine.Name, parameter->GetName()}));
+        TNativeType type = TNativeType::ntNone;
+        const std::string typeName = TypeNameOf(parameter);
+        if (!NativeTypeOf(typeName, type))
+          refuse(FillInMessage(msg::ExternalTypeRefused,
+                               {routine.Name, NativeTypeNames(), typeName.empty() ? "an untyped parameter" : typeName}));
+        routine.Parameters.push_back(type);
+      }
+      if (primary->GetFunctionKind() == TFunctionKind::Function) {
+        const std::string typeName = TypeNameOf(primary);
+        if (!NativeTypeOf(typeName, routine.Result))
+          refuse(FillInMessage(msg::ExternalTypeRefused, {routine.Name, NativeTypeNames(), typeName}));
+      }
+      if (!refusal.empty())
+        compiled.Errors.push_back({unitName, refusal, at.Line + 1, at.StartColumn + 1});
+      else
+        compiled.Natives.push_back(std::move(routine));
+    }
+  }
+}
+
 // The script unit's entries of the line map.
 void ReadLineMap(const std::string &text, const std::string &unitName, std::map<int32_t, int32_t> &lines) {
   std::istringstream stream(text);
@@ -333,6 +412,7 @@ TCompiled CompileNow(const std::string &unitName, const std::string &text) {
     if (sink.Errors.empty()) {
       CollectFacts(programme->FindUnit(unitName), compiled);
       codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, scripts);
+      CollectNatives(*programme, programme->FindUnit(unitName), unitName, compiled);
     }
     programme->SetProject(nullptr);
   } catch (const TBravelError &failure) {
@@ -497,6 +577,10 @@ function _BrFind(object, name) {
   return null;
 }
 function _BrGlobal(name, args) { return _BrChecked(_BrHost.global(name, args)); }
+// An external routine of the script: a call into the engine's library.
+function _BrExternal(index) {
+  return function () { return _BrChecked(_BrHost.external(index, Array.prototype.slice.call(arguments))); };
+}
 // A call whose failure comes back as a value: message and script line.
 function _BrInvoke(f, self, args) {
   try {
@@ -595,6 +679,10 @@ public:
   std::shared_ptr<const TCompiled> FProgram = std::make_shared<TCompiled>();
   std::map<int, std::shared_ptr<TScriptObject>> FObjects;
   std::map<std::string, int> FGlobals; // lower-case name -> object
+  // The library of the external routines and their addresses in it, by
+  // the program's routine index (found on first call).
+  std::unique_ptr<TNativeLibrary> FLibrary = std::make_unique<TNativeLibrary>("");
+  std::vector<void *> FAddresses;
   int FNextId = 1;
   int FNesting = 0;
 
@@ -701,6 +789,27 @@ public:
     });
   }
 
+  QJSValue External(int index, const QJSValue &arguments) override {
+    return Guarded([&] {
+      const std::vector<TNativeRoutine> &natives = FProgram->Natives;
+      if (index < 0 || size_t(index) >= natives.size())
+        return QJSValue();
+      const TNativeRoutine &routine = natives[size_t(index)];
+      FAddresses.resize(natives.size(), nullptr);
+      void *&address = FAddresses[size_t(index)];
+      if (!address)
+        address = FLibrary->Find(routine.Name);
+      return ToJs(CallNative(address, routine, Arguments(arguments)));
+    });
+  }
+
+  void SetLibraryPath(const std::string &path) {
+    if (path == FLibrary->Path())
+      return;
+    FAddresses.clear();
+    FLibrary = std::make_unique<TNativeLibrary>(path);
+  }
+
   // The Pascal line of a script line (both from 1): the nearest statement
   // of the script's unit at or before it.
   int32_t PascalLine(int32_t scriptLine) const {
@@ -740,6 +849,11 @@ public:
                       " Create_Exception = function (p) { var e = _BrCreateException(p);"
                       " if (e != null && typeof e == 'object') e.__brStack = new Error().stack; return e; }; }",
                       "prelude", 1);
+    // The external routines call into the library.
+    FAddresses.clear();
+    for (size_t i = 0; i < FProgram->Natives.size(); ++i)
+      FEngine->globalObject().setProperty(QString::fromStdString(FProgram->Natives[i].ScriptName),
+                                          FEngine->globalObject().property("_BrExternal").call({QJSValue(int(i))}));
     // The host objects already named stay named in the new program.
     for (const auto &[name, id] : FGlobals)
       FEngine->globalObject().setProperty(QString::fromStdString(name == "self" ? "Self" : name),
@@ -942,6 +1056,10 @@ bool TScriptEngine::FindEventType(const std::string &name, TScriptEventType &typ
     }
   return false;
 }
+
+void TScriptEngine::SetLibraryPath(const std::string &path) { FImpl->SetLibraryPath(path); }
+
+const std::string &TScriptEngine::LibraryPath() const { return FImpl->FLibrary->Path(); }
 
 void TScriptEngine::SetGlobalObject(const std::string &name, std::shared_ptr<TScriptObject> object) {
   const int id = FImpl->AddObject(std::move(object));

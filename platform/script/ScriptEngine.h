@@ -139,6 +139,13 @@ public:
   // The procedural type of that name: false when the program has none.
   bool FindEventType(const std::string &name, TScriptEventType &type) const;
 
+  // The native library the script's external routines bind to (a routine
+  // of the unit declared "external", found by its name as declared): the
+  // one file the host names, opened when such a routine is first called.
+  // Empty (the default): every external routine's call is an error.
+  void SetLibraryPath(const std::string &path);
+  const std::string &LibraryPath() const;
+
   void SetGlobalObject(const std::string &name, std::shared_ptr<TScriptObject> object);
   void RemoveGlobalObject(const std::string &name);
 

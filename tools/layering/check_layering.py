@@ -68,6 +68,7 @@ OUTSIDE_LIBRARIES = [
     ("glib.h", {"PkgConfig::GLIB"}),
     ("glib/", {"PkgConfig::GLIB"}),
     ("xcb/", {"PkgConfig::XCB"}),
+    ("ffi.h", {"PkgConfig::FFI"}),
     ("ibase.h", {"*fbclient.so", "*fbclient", "bravel_firebird_api"}),
     ("firebird/", {"*fbclient.so", "*fbclient", "bravel_firebird_api"}),
 ]
