@@ -558,6 +558,17 @@ bool TXmlParser::NextNameInTag(std::string_view &name) {
   return true;
 }
 
+bool TXmlParser::NextTagName(std::string_view &name) {
+  if (FState != psTag || FPosition == 0 || FPosition >= FLine.size() || FLine[FPosition - 1] != '<' ||
+      FTables[psTag][static_cast<unsigned char>(FLine[FPosition])] != opName)
+    return false;
+  FTokenStart = FPosition;
+  SkipNameChars();
+  FLastKind = tkTagName;
+  name = TokenText();
+  return true;
+}
+
 bool TXmlParser::NextEndTag(std::string_view name) {
   if (FState != psTag || name.empty() || !FLine.substr(FPosition).starts_with(name))
     return false;

@@ -119,6 +119,9 @@ public:
   // attribute name comes next, reads it as the next NextConstruct call
   // would. Otherwise false, with only blanks and line ends passed over.
   bool NextNameInTag(std::string_view &name);
+  // After "<": when a name follows straight away, reads it (a tag name) as
+  // the next NextConstruct call would. Otherwise false, and nothing is read.
+  bool NextTagName(std::string_view &name);
   // After "</": when exactly the name and ">" follow in this line, reads
   // both, as the next two NextConstruct calls would. Otherwise false, and
   // nothing is read.

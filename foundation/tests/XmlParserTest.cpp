@@ -380,6 +380,55 @@ TEST(XmlParser, ReadsATextAsTheListOfItsLines) {
   }
 }
 
+// After "<", NextTagName gives the tag name with its kind, place and state
+// exactly as NextConstruct would, and reads nothing where no name follows
+// straight away.
+TEST(XmlParser, TagNameAfterAnOpeningIsReadAsTheNextConstructWould) {
+  const std::string sources[] = {
+      "<a>",
+      "<a b='1'/><c/>",
+      "< a>",
+      "<1a>",
+      "<_a:b.c-d\xC3\xA9>",
+      "<?xml version='1.0'?><a/>",
+      "</a><b>",
+      "<!-- x --><a>",
+      "<![CDATA[x]]><a>",
+      "<a\n>",
+      "<\na>",
+      "<",
+      "<" + std::string(40, 'n'),
+      "x<y>z",
+  };
+  using TRead = std::tuple<int, std::string, int, int, int>;
+  auto Read = [](TXmlParser &p, std::string_view token) {
+    return TRead{p.LastKind(), std::string(token), p.TokenStart().Line, p.TokenStart().Column, p.State()};
+  };
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(source);
+    TXmlParser plain, fast;
+    plain.SetSourceText(source);
+    fast.SetSourceText(source);
+    plain.Reset();
+    fast.Reset();
+    std::vector<TRead> expected, got;
+    std::string scratch;
+    std::string_view token;
+    while (plain.NextConstruct(scratch, token))
+      expected.push_back(Read(plain, token));
+    while (true) {
+      const bool afterOpening = !got.empty() && std::get<1>(got.back()) == "<";
+      if (afterOpening && fast.NextTagName(token))
+        got.push_back(Read(fast, token));
+      else if (fast.NextConstruct(scratch, token))
+        got.push_back(Read(fast, token));
+      else
+        break;
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
 // Names and quoted values end at their first byte that cannot stand in
 // them, wherever it falls among the bytes the scan tests at once, and at
 // the end of the text when none does; a string list's lines give the same.
