@@ -172,12 +172,12 @@ private:
   static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
-  inline int RunOperation(TScanOp op);
+  [[gnu::always_inline]] inline int RunOperation(TScanOp op);
   // NextTokenInLine, NextToken and NextLine for the scanner's own use
   // (defined and used in XmlParser.cpp only, as the other inline
   // operations here).
-  inline int ScanTokenInLine();
-  inline int ScanToken();
+  [[gnu::always_inline]] inline int ScanTokenInLine();
+  [[gnu::always_inline]] inline int ScanToken();
   inline bool AdvanceLine();
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
