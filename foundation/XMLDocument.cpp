@@ -317,8 +317,12 @@ TXMLElement::TXMLElement(std::string_view nameText, TXMLElement *parent, std::st
   }
 }
 
+// The reader makes its nodes without text and fills it in later.
 TXMLElement::TXMLElement(TXMLNodeKind kind, TXMLElement *parent, std::string_view text)
-    : FText(text), FParent(parent), FKind(kind) {}
+    : FParent(parent), FKind(kind) {
+  if (!text.empty())
+    FText.assign(text);
+}
 
 TXMLElement::~TXMLElement() { FreeChildren(FChildren); }
 
