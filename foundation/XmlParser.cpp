@@ -55,7 +55,8 @@ bool IsControl(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccC
     const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)), blanks);
     const __m128i high = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + 16)), blanks);
     if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) {
-      const uint32_t other = ~(uint32_t(unsigned(_mm_movemask_epi8(low))) | uint32_t(unsigned(_mm_movemask_epi8(high))) << 16);
+      const uint32_t lowBlanks = unsigned(_mm_movemask_epi8(low)), highBlanks = unsigned(_mm_movemask_epi8(high));
+      const uint32_t other = ~(lowBlanks | highBlanks << 16);
       return i + size_t(std::countr_zero(other));
     }
   }
