@@ -317,8 +317,12 @@ TXMLElement::TXMLElement(std::string_view nameText, TXMLElement *parent, std::st
   }
 }
 
+// The reader makes its nodes without text and fills it in later.
 TXMLElement::TXMLElement(TXMLNodeKind kind, TXMLElement *parent, std::string_view text)
-    : FText(text), FParent(parent), FKind(kind) {}
+    : FParent(parent), FKind(kind) {
+  if (!text.empty())
+    FText.assign(text);
+}
 
 TXMLElement::~TXMLElement() { FreeChildren(FChildren); }
 
@@ -941,6 +945,8 @@ public:
   // Next() when an attribute name follows in the tag; false otherwise, with
   // Next() still to be called.
   bool NextNameInTag() { return Parser().NextNameInTag(FToken); }
+  // The name straight after "<", when it follows in its line.
+  bool NextTagName() { return Parser().NextTagName(FToken); }
   // The name and ">" after "</", when they follow in its line.
   bool NextEndTag(std::string_view name) {
     if (!Parser().NextEndTag(name))
@@ -985,22 +991,30 @@ template <class TTokens>
 void LoadAttributeSet(TTokens &in, TXMLAttributeList &attributes, TAttributeScratch &scratch) {
   scratch.Items.clear();
   scratch.Owned.clear();
+  // Set while the token is an attribute name the parser read after a value,
+  // which needs none of the tests of a token that may be anything.
+  bool nameAfterValue = false;
   for (;;) {
     std::string_view token = in.Token();
-    if (IsText(token, ">") || IsText(token, "/>") || IsText(token, XMLEndMarker))
-      break;
-    if (!IsNameStart(token)) {
-      AppendTo(attributes, scratch.Items);
-      in.Fail(msg::XmlIdentifierExpectedLower);
+    if (!nameAfterValue) {
+      if (IsText(token, ">") || IsText(token, "/>") || IsText(token, XMLEndMarker))
+        break;
+      if (!IsNameStart(token)) {
+        AppendTo(attributes, scratch.Items);
+        in.Fail(msg::XmlIdentifierExpectedLower);
+      }
     }
+    nameAfterValue = false;
     const std::string_view name = Keep(in, scratch, token);
     if constexpr (requires { in.NextQuotedValue(); }) {
       // The common form, name="value" in one line, read at once.
       if (const std::string_view *quoted = in.NextQuotedValue()) {
         scratch.Items.emplace_back(name, Keep(in, scratch, Unquote(*quoted)));
         if constexpr (requires { in.NextNameInTag(); })
-          if (in.NextNameInTag())
+          if (in.NextNameInTag()) {
+            nameAfterValue = true;
             continue;
+          }
         in.Next();
         continue;
       }
@@ -1134,6 +1148,14 @@ private:
   }
   [[noreturn]] void Fail(const std::string &message) { FIn.Fail(message); }
 
+  // The common form of a start tag, "<" and its name in one line, read at
+  // once: true with the name as the token.
+  bool NextTagName() {
+    if constexpr (requires { FIn.NextTagName(); })
+      return IsText(Token(), "<") && FIn.NextTagName();
+    return false;
+  }
+
   void Expect(std::string_view text) {
     if (Token() != text)
       Fail(rtl::Format(msg::XmlExpectingButFound, std::string(text), Token()));
@@ -1201,7 +1223,8 @@ private:
   bool Open(TXMLElement &element, bool openSeen) {
     if (!openSeen) {
       PassInstructions();
-      Expect("<");
+      if (!NextTagName())
+        Expect("<");
     }
     const std::string_view name = Token();
     if (element.FName.empty()) {

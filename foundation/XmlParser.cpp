@@ -43,17 +43,28 @@ bool IsNameChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & cc
 // it is not a tab.
 bool IsControl(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccControl; }
 
-// The number of blanks at the start of text, sixteen at a time where the
-// processor has the instructions for it, else eight.
-size_t BlankRun(const char *text, size_t size) {
+// The number of blanks at the start of text, thirty-two at a time where the
+// processor has the instructions for it, else eight. Indentation runs long:
+// most lines of a deep tree begin with dozens of blanks.
+[[gnu::always_inline]] inline size_t BlankRun(const char *text, size_t size) {
   constexpr uint64_t EightBlanks = 0x2020202020202020ull;
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
-  for (; i + 16 <= size; i += 16) {
+  for (; i + 32 <= size; i += 32) {
+    const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)), blanks);
+    const __m128i high = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + 16)), blanks);
+    if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) {
+      const uint32_t lowBlanks = unsigned(_mm_movemask_epi8(low)), highBlanks = unsigned(_mm_movemask_epi8(high));
+      const uint32_t other = ~(lowBlanks | highBlanks << 16);
+      return i + size_t(std::countr_zero(other));
+    }
+  }
+  if (i + 16 <= size) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
     if (const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blanks))) & 0xFFFFu)
       return i + size_t(std::countr_zero(other));
+    i += 16;
   }
 #endif
   while (i + 8 <= size) {
@@ -75,22 +86,37 @@ size_t BlankRun(const char *text, size_t size) {
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // The CRs and LFs among count (at most 64) bytes from data, one bit for
-// each, the first byte's lowest; sixteen bytes at a time where the processor
-// has the instructions for it.
-uint64_t LineBreakMask(const char *data, size_t count) {
-  uint64_t mask = 0;
+// each in its own mask, the first byte's lowest; sixteen bytes at a time
+// where the processor has the instructions for it.
+struct TLineBreakMasks {
+  uint64_t Cr = 0;
+  uint64_t Lf = 0;
+};
+TLineBreakMasks LineBreakMasks(const char *data, size_t count) {
+  TLineBreakMasks masks;
   size_t at = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  auto bits = [data](size_t from, __m128i c) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+    return uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, c))));
+  };
+  if (count == 64) {
+    // The common case, with the shifts fixed.
+    masks.Cr = bits(0, cr) | bits(16, cr) << 16 | bits(32, cr) << 32 | bits(48, cr) << 48;
+    masks.Lf = bits(0, lf) | bits(16, lf) << 16 | bits(32, lf) << 32 | bits(48, lf) << 48;
+    return masks;
+  }
   for (; at + 16 <= count; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-    const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-    mask |= uint64_t(found) << at;
+    masks.Cr |= bits(at, cr) << at;
+    masks.Lf |= bits(at, lf) << at;
   }
 #endif
-  for (; at < count; ++at)
-    mask |= uint64_t(IsLineBreak(data[at])) << at;
-  return mask;
+  for (; at < count; ++at) {
+    masks.Cr |= uint64_t(data[at] == '\r') << at;
+    masks.Lf |= uint64_t(data[at] == '\n') << at;
+  }
+  return masks;
 }
 
 // Where a quoted value that begins at from ends: the first quote or control
@@ -113,6 +139,73 @@ size_t ValueEnd(const char *data, size_t from, size_t size, char quote) {
   while (at < size && data[at] != quote && !IsControl(data[at]))
     ++at;
   return at;
+}
+
+#if defined(__SSE2__)
+// The name characters among 16 bytes, one bit for each: letters (either
+// case), digits, "-", ".", ":", "_" and every byte from 128 up.
+inline unsigned NameCharMask(__m128i chunk) {
+  // A byte is in [low, low + count) when, shifted to start at -128, it is
+  // below -128 + count as a signed byte.
+  auto inRange = [](__m128i bytes, int low, int count) {
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(char(low + 128)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(char(-128 + count)));
+  };
+  const __m128i high = _mm_cmplt_epi8(chunk, _mm_setzero_si128());
+  const __m128i letter = inRange(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), 'a', 26);
+  // "-", ".", "/", digits and ":" stand together; "/" is taken out again.
+  const __m128i punctuation =
+      _mm_andnot_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('/')), inRange(chunk, '-', ':' - '-' + 1));
+  const __m128i underscore = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_'));
+  return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(high, letter), _mm_or_si128(punctuation, underscore))));
+}
+#endif
+
+// Where the run of name characters that begins at from ends, at most size.
+// Sixteen bytes are tested at a time while they lie before readable (at
+// least size: the bytes past the end that may be read), without a branch
+// for each character.
+inline size_t NameEnd(const char *data, size_t from, size_t size, size_t readable) {
+  size_t at = from;
+#if defined(__SSE2__)
+  while (at < size && at + 16 <= readable) {
+    const unsigned other = ~NameCharMask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at))) & 0xFFFFu;
+    if (other)
+      return std::min(size, at + size_t(std::countr_zero(other)));
+    at += 16;
+  }
+#endif
+  while (at < size && IsNameChar(data[at]))
+    ++at;
+  return std::min(at, size);
+}
+
+// ValueEnd with sixteen bytes tested at a time while they lie before
+// readable (as for NameEnd); a tab among the bytes below 32 is passed.
+inline size_t QuotedValueEnd(const char *data, size_t from, size_t size, size_t readable, char quote) {
+#if defined(__SSE2__)
+  size_t at = from;
+  const __m128i quotes = _mm_set1_epi8(quote), below = _mm_set1_epi8(31);
+  while (at < size && at + 16 <= readable) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, below), chunk);
+    const unsigned marks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quotes), control)));
+    if (!marks) {
+      at += 16;
+      continue;
+    }
+    at += size_t(std::countr_zero(marks));
+    if (at >= size)
+      return size;
+    if (data[at] != '\t')
+      return at;
+    ++at;
+  }
+  return at >= size ? size : ValueEnd(data, at, size, quote);
+#else
+  (void)readable;
+  return ValueEnd(data, from, size, quote);
+#endif
 }
 
 } // namespace
@@ -179,18 +272,20 @@ void TXmlParser::SetSource(const rtl::TStrings *lines) {
   FSourceKind = lines ? TSourceKind::Strings : TSourceKind::None;
   FLines = lines;
   FText = {};
-  FTextLines.clear();
+  FTextLineCount = 0;
   FTextSplit = 0;
   FTextScan = 0;
+  FTextCrCarry = 0;
 }
 
 void TXmlParser::SetSourceText(std::string_view text) {
   FSourceKind = TSourceKind::Text;
   FLines = nullptr;
   FText = text;
-  FTextLines.clear();
+  FTextLineCount = 0;
   FTextSplit = 0;
   FTextScan = 0;
+  FTextCrCarry = 0;
 }
 
 // Lines of a text are found as the scan reaches them, a few dozen at a
@@ -207,38 +302,65 @@ bool TXmlParser::HasLineSlow(int index) const {
   const char *data = FText.data();
   const size_t size = FText.size();
   const size_t wanted = size_t(index) + SplitAhead;
-  while (wanted >= FTextLines.size()) {
+  // The search works on locals, which the stores into the table cannot
+  // alias, and puts them back when it stops.
+  size_t scan = FTextScan, split = FTextSplit, count = FTextLineCount;
+  uint64_t crCarry = FTextCrCarry;
+  TTextLine *lines = FTextLines.get();
+  while (wanted >= count && split < size) {
     // A line ends at the first CR or LF; CR LF ends it as one. A final
     // line break makes no empty last line.
-    if (FTextSplit >= size)
-      return size_t(index) < FTextLines.size();
-    if (FTextScan >= size) {
-      FTextLines.emplace_back(FTextSplit, size - FTextSplit);
-      FTextSplit = size;
-      continue;
+    if (scan >= size) {
+      if (count == FTextLineRoom)
+        lines = GrowTextLines(count, count + 1, scan);
+      lines[count++] = {split, size - split};
+      split = size;
+      break;
     }
-    // The breaks are found 64 bytes at a time and taken from a mask, which
+    // The breaks are found 64 bytes at a time and taken from masks, which
     // costs far fewer mispredicted branches than a search for each line.
-    const size_t count = std::min<size_t>(64, size - FTextScan);
-    if (FTextLines.capacity() - FTextLines.size() < count) {
-      // Past the first lines, the table makes room for as many lines as the
-      // text read so far suggests for the whole text.
-      size_t room = std::max<size_t>(32, 2 * FTextLines.capacity());
-      if (FTextLines.size() >= 1024)
-        room = std::max(room, size_t(double(FTextLines.size()) * double(size) / double(FTextScan) * 1.125));
-      FTextLines.reserve(std::max(room, FTextLines.size() + count));
+    const size_t block = std::min<size_t>(64, size - scan);
+    if (FTextLineRoom - count < block)
+      lines = GrowTextLines(count, count + block, scan);
+    // Every CR or LF ends a line, but an LF straight after a CR, which the
+    // CR's line takes with it: the next line then starts two bytes on. The
+    // pairs are read from the masks (the last byte's partner is the next
+    // byte), so the loop over the line ends has no branch but its own.
+    const auto [cr, lf] = LineBreakMasks(data + scan, block);
+    const size_t next = scan + block;
+    const uint64_t nextIsLf = next < size && data[next] == '\n';
+    const uint64_t pairedCr = cr & ((lf >> 1) | (nextIsLf << 63));
+    uint64_t ends = (cr | lf) & ~(lf & ((cr << 1) | crCarry));
+    crCarry = (cr >> 63) & nextIsLf;
+    for (; ends; ends &= ends - 1) {
+      const unsigned bit = unsigned(std::countr_zero(ends));
+      const size_t end = scan + bit;
+      lines[count++] = {split, end - split};
+      split = end + 1 + ((pairedCr >> bit) & 1);
     }
-    uint64_t mask = LineBreakMask(data + FTextScan, count);
-    for (; mask; mask &= mask - 1) {
-      const size_t end = FTextScan + size_t(std::countr_zero(mask));
-      if (end < FTextSplit)
-        continue; // the LF of a CR LF taken with its CR
-      FTextLines.emplace_back(FTextSplit, end - FTextSplit);
-      FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
-    }
-    FTextScan += count;
+    scan = next;
   }
-  return true;
+  FTextScan = scan;
+  FTextSplit = split;
+  FTextLineCount = count;
+  FTextCrCarry = crCarry;
+  return size_t(index) < count;
+}
+
+// Room for at least that many lines. Past the first lines, the table makes
+// room for as many lines as the text searched so far suggests for the whole
+// text.
+TXmlParser::TTextLine *TXmlParser::GrowTextLines(size_t count, size_t need, size_t searched) const {
+  size_t room = std::max<size_t>(32, 2 * FTextLineRoom);
+  if (count >= 1024 && searched > 0)
+    room = std::max(room, size_t(double(count) * double(FText.size()) / double(searched) * 1.125));
+  room = std::max(room, need);
+  auto grown = std::make_unique_for_overwrite<TTextLine[]>(room);
+  if (count > 0)
+    std::memcpy(grown.get(), FTextLines.get(), count * sizeof(TTextLine));
+  FTextLines = std::move(grown);
+  FTextLineRoom = room;
+  return FTextLines.get();
 }
 
 int TXmlParser::LineCount() const {
@@ -249,7 +371,7 @@ int TXmlParser::LineCount() const {
     return FLines->Count();
   case TSourceKind::Text:
     HasLine(std::numeric_limits<int>::max());
-    return int(FTextLines.size());
+    return int(FTextLineCount);
   }
   return 0;
 }
@@ -258,7 +380,7 @@ std::string_view TXmlParser::SourceLine(int index, std::string &store) const {
   if (index < 0 || !HasLine(index))
     return {};
   if (FSourceKind == TSourceKind::Text) {
-    const auto &[start, length] = FTextLines[size_t(index)];
+    const auto [start, length] = FTextLines[size_t(index)];
     return FText.substr(start, length);
   }
   return FLines->View(index, store);
@@ -287,7 +409,7 @@ inline bool TXmlParser::AdvanceLine() {
   for (int index = FLineIndex + 1; HasLine(index); ++index) {
     std::string_view text;
     if (FSourceKind == TSourceKind::Text) {
-      const auto &[start, length] = FTextLines[size_t(index)];
+      const auto [start, length] = FTextLines[size_t(index)];
       if (length == 0)
         continue;
       text = FText.substr(start, length);
@@ -397,7 +519,7 @@ bool TXmlParser::NextQuotedValue(std::string_view &value) {
   const size_t open = skip(equals + 1);
   if (open >= size || (data[open] != '"' && data[open] != '\''))
     return false;
-  const size_t close = ValueEnd(data, open + 1, size, data[open]);
+  const size_t close = QuotedValueEnd(data, open + 1, size, Readable(), data[open]);
   if (close >= size || data[close] != data[open])
     return false;
   FTokenStart = open;
@@ -433,6 +555,17 @@ bool TXmlParser::NextNameInTag(std::string_view &name) {
     return false;
   SkipNameChars();
   FLastKind = tkAttributeName;
+  name = TokenText();
+  return true;
+}
+
+bool TXmlParser::NextTagName(std::string_view &name) {
+  if (FState != psTag || FPosition == 0 || FPosition >= FLine.size() || FLine[FPosition - 1] != '<' ||
+      FTables[psTag][static_cast<unsigned char>(FLine[FPosition])] != opName)
+    return false;
+  FTokenStart = FPosition;
+  SkipNameChars();
+  FLastKind = tkTagName;
   name = TokenText();
   return true;
 }
@@ -570,14 +703,7 @@ inline int TXmlParser::CommentPiece() {
   return tkComment;
 }
 
-inline void TXmlParser::SkipNameChars() {
-  const char *data = FLine.data();
-  const size_t size = FLine.size();
-  size_t at = FPosition;
-  while (at < size && IsNameChar(data[at]))
-    ++at;
-  FPosition = at;
-}
+inline void TXmlParser::SkipNameChars() { FPosition = NameEnd(FLine.data(), FPosition, FLine.size(), Readable()); }
 
 inline void TXmlParser::SkipDigits() {
   while (FPosition < FLine.size() && IsDigit(FLine[FPosition]))

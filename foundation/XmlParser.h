@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,9 @@ public:
   // attribute name comes next, reads it as the next NextConstruct call
   // would. Otherwise false, with only blanks and line ends passed over.
   bool NextNameInTag(std::string_view &name);
+  // After "<": when a name follows straight away, reads it (a tag name) as
+  // the next NextConstruct call would. Otherwise false, and nothing is read.
+  bool NextTagName(std::string_view &name);
   // After "</": when exactly the name and ">" follow in this line, reads
   // both, as the next two NextConstruct calls would. Otherwise false, and
   // nothing is read.
@@ -155,24 +159,37 @@ private:
   void CheckSource() const;
   // True when the source has a line of that index (not negative).
   bool HasLine(int index) const {
-    return (FSourceKind == TSourceKind::Text && size_t(index) < FTextLines.size()) || HasLineSlow(index);
+    return (FSourceKind == TSourceKind::Text && size_t(index) < FTextLineCount) || HasLineSlow(index);
   }
   bool HasLineSlow(int index) const;
+  struct TTextLine {
+    size_t Start;
+    size_t Length;
+  };
+  // The line table with room for need lines, the first count kept.
+  TTextLine *GrowTextLines(size_t count, size_t need, size_t searched) const;
   // Lines of a text split beyond the one asked for.
   static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
-  inline int RunOperation(TScanOp op);
+  [[gnu::always_inline]] inline int RunOperation(TScanOp op);
   // NextTokenInLine, NextToken and NextLine for the scanner's own use
   // (defined and used in XmlParser.cpp only, as the other inline
   // operations here).
-  inline int ScanTokenInLine();
-  inline int ScanToken();
+  [[gnu::always_inline]] inline int ScanTokenInLine();
+  [[gnu::always_inline]] inline int ScanToken();
   inline bool AdvanceLine();
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
   bool Follows(std::string_view text) const {
     return FLine.size() - FPosition >= text.size() && FLine.compare(FPosition, text.size(), text) == 0;
+  }
+  // The bytes from the current line's start that may be read: up to the
+  // text's end for a line split from a text (its line break follows it),
+  // else the line's own.
+  size_t Readable() const {
+    return FSourceKind == TSourceKind::Text && FLine.data() ? size_t(FText.data() + FText.size() - FLine.data())
+                                                            : FLine.size();
   }
   inline bool ScanTo(char c);
   inline bool ScanContentTo(char c);
@@ -187,11 +204,14 @@ private:
   TSourceKind FSourceKind = TSourceKind::None;
   const rtl::TStrings *FLines = nullptr;
   std::string_view FText;
-  // Start and length of each line of FText found so far, and where finding
-  // them goes on.
-  mutable std::vector<std::pair<size_t, size_t>> FTextLines;
+  // Start and length of each line of FText found so far (a table of room
+  // for FTextLineRoom lines), and where finding them goes on.
+  mutable std::unique_ptr<TTextLine[]> FTextLines;
+  mutable size_t FTextLineCount = 0;
+  mutable size_t FTextLineRoom = 0;
   mutable size_t FTextSplit = 0;
   mutable size_t FTextScan = 0; // where the search for line breaks goes on
+  mutable uint64_t FTextCrCarry = 0; // 1 when the bytes searched end in a CR whose LF follows
   std::string FLineStore;                            // the current line of a string-list source
 
   int FLineIndex = 0;

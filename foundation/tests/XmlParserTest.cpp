@@ -248,6 +248,10 @@ TEST(XmlParser, SplitsATextAsAPlainWalkDoes) {
       {"LF right after the stride", std::string(64, 'a') + "\nb"},
       {"long line without a final break", std::string(200, 'a')},
       {"final CR LF at the stride", std::string(62, 'a') + "\r\n"},
+      {"CR alone at the stride's end", a63 + "\rb"},
+      {"LF then CR across the stride", a63 + "\n\rb"},
+      {"two CR LFs across the stride", std::string(62, 'a') + "\r\n\r\nb"},
+      {"final CR at the stride", a63 + "\r"},
       {"only breaks", "\n\r\n\r\r"},
       {"thousands of mixed lines", many},
   };
@@ -373,6 +377,101 @@ TEST(XmlParser, ReadsATextAsTheListOfItsLines) {
     text.SetSourceText(source);
     list.SetSource(&lines);
     ASSERT_EQ(Trace(text), Trace(list));
+  }
+}
+
+// After "<", NextTagName gives the tag name with its kind, place and state
+// exactly as NextConstruct would, and reads nothing where no name follows
+// straight away.
+TEST(XmlParser, TagNameAfterAnOpeningIsReadAsTheNextConstructWould) {
+  const std::string sources[] = {
+      "<a>",
+      "<a b='1'/><c/>",
+      "< a>",
+      "<1a>",
+      "<_a:b.c-d\xC3\xA9>",
+      "<?xml version='1.0'?><a/>",
+      "</a><b>",
+      "<!-- x --><a>",
+      "<![CDATA[x]]><a>",
+      "<a\n>",
+      "<\na>",
+      "<",
+      "<" + std::string(40, 'n'),
+      "x<y>z",
+  };
+  using TRead = std::tuple<int, std::string, int, int, int>;
+  auto Read = [](TXmlParser &p, std::string_view token) {
+    return TRead{p.LastKind(), std::string(token), p.TokenStart().Line, p.TokenStart().Column, p.State()};
+  };
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(source);
+    TXmlParser plain, fast;
+    plain.SetSourceText(source);
+    fast.SetSourceText(source);
+    plain.Reset();
+    fast.Reset();
+    std::vector<TRead> expected, got;
+    std::string scratch;
+    std::string_view token;
+    while (plain.NextConstruct(scratch, token))
+      expected.push_back(Read(plain, token));
+    while (true) {
+      const bool afterOpening = !got.empty() && std::get<1>(got.back()) == "<";
+      if (afterOpening && fast.NextTagName(token))
+        got.push_back(Read(fast, token));
+      else if (fast.NextConstruct(scratch, token))
+        got.push_back(Read(fast, token));
+      else
+        break;
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// Names and quoted values end at their first byte that cannot stand in
+// them, wherever it falls among the bytes the scan tests at once, and at
+// the end of the text when none does; a string list's lines give the same.
+TEST(XmlParser, NamesAndValuesEndAtTheirFirstForeignByte) {
+  auto isNameChar = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 128 || c == '-' ||
+           c == '.' || c == ':' || c == '_';
+  };
+  // The tag name, or the quoted value read after "<a v", of one source.
+  auto scan = [](const std::string &source, bool asList, bool value) {
+    bravel::rtl::TStringList lines;
+    TXmlParser parser;
+    if (asList) {
+      lines.Add(source);
+      parser.SetSource(&lines);
+    } else {
+      parser.SetSourceText(source);
+    }
+    parser.Reset();
+    for (int i = 0; i < (value ? 3 : 2); ++i)
+      parser.NextToken();
+    if (!value)
+      return std::string(parser.TokenText());
+    std::string_view quoted;
+    return parser.NextQuotedValue(quoted) ? std::string(quoted) : std::string("(none)");
+  };
+  for (const size_t length : {1, 7, 8, 14, 15, 16, 17, 31, 32, 33}) {
+    const std::string name = "n" + std::string(length - 1, 'x');
+    const std::string text(length, 'x');
+    for (const bool asList : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "length " << length << (asList ? ", string list" : ", text"));
+      EXPECT_EQ(scan("<" + name, asList, false), name);
+      EXPECT_EQ(scan("<a v=\"" + text, asList, true), "(none)");
+      for (int code = 1; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const char c = char(code);
+        EXPECT_EQ(scan("<" + name + c + "yz/>", asList, false), isNameChar(c) ? name + c + "yz" : name);
+        const std::string value = c == '"' ? "\"" + text + "\""
+                                  : code < 32 && c != '\t' ? "(none)"
+                                                           : "\"" + text + c + "w\"";
+        EXPECT_EQ(scan("<a v=\"" + text + c + "w\">", asList, true), value);
+      }
+    }
   }
 }
 
