@@ -4402,6 +4402,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       // ribbon galleryshot NAME FILE: the gallery's drop-down as it shows,
       // in a picture file.
       QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      if (const fs::path folder = fs::path(words.at(3)).parent_path(); !folder.empty())
+        fs::create_directories(folder);
       if (!gallery) {
         // A gallery combo box's open drop-down: the screen with it.
         auto *box = RibbonGalleryBox(*live, words.at(2));
