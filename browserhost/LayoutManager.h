@@ -6,11 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QString;
+class QWebChannel;
 class QWebEnginePage;
 
 namespace bravel::browserhost {
+
+class TLayoutLink;
 
 // One block as the environment passes it, packed, little-endian.
 #pragma pack(push, 1)
@@ -51,6 +56,9 @@ private:
   TLayoutManager() = default;
   ~TLayoutManager() override;
   void OnLoaded(bool ok);
+  // A message of the page: its first says it is ready, the others answer
+  // the call waiting.
+  void OnAnswer(const QString &text);
 
   // What the page holds of each block: the numbers it was last given and
   // where it landed.
@@ -62,6 +70,13 @@ private:
   };
 
   QWebEnginePage *FPage = nullptr;
+  QWebChannel *FChannel = nullptr;
+  TLayoutLink *FLink = nullptr;
+  // The waiting call's end, while one waits: the page's answer, or
+  // nothing when the page's process is gone.
+  std::function<void(const QString &)> FAnswered;
+  int32_t FCalls = 0;
+  bool FPageLost = false;
   std::vector<TPageBlock> FBlocks;
   bool FReady = false;
   TLayoutReady FReadyCallback = nullptr;

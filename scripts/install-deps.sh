@@ -88,6 +88,7 @@ packages=(
   gdb             # the native debugger engine drives gdb's machine interface
   qt6-webengine-dev   # the built-in browser of the browser debugger library (browserhost/)
   qt6-websockets-dev  # its JavaScript debugger speaks the DevTools protocol over a web socket
+  qt6-webchannel-dev  # its flow-layout service calls its hidden page over the page's web channel
   python3-websocket   # an outside DevTools client, the oracle of the browser debugger's tests
 )
 

@@ -16,7 +16,7 @@
 //             [--wait-title PREFIX [--relaunch]] [--open-in TITLE] [--console-pick]
 //             [--device N [--wait-zoom] [--scroll-buttons]] [--keys] [--until-loading]
 //             [--color-scheme NAME [--change-scheme NAME]]
-//   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
+//   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N | --flow-lose-page]
 //
 // --time adds "steptime US" for each step: from the step command to the
 // pause it ends in. --flow-rounds N then lays out 100 boxes N times, one
@@ -31,7 +31,11 @@
 // commands 0 and 4 while the session has not paused). --flow-layout lays out three visible
 // blocks 100 pixels wide with margins of 10 and an invisible one in a
 // container 250 pixels wide: "layout before ready R", "ready NAME" of the
-// callback called, "layout R", "box I X Y".
+// callback called, "layout R", "box I X Y". --flow-lose-page then ends the
+// process of the library's hidden page (the engine's Page.crash through
+// the DevTools endpoint the library opened, on the one page at
+// "about:blank") and, once the engine reports it gone, lays out two blocks
+// three times, one wider each time: "lost R X Y" of the first block.
 // --answer-dialogs answers every script dialog of the library: "dialog
 // MESSAGE" (with " [stop box]" when it offers to stop the page's dialogs),
 // TEXT typed into its edits, the stop box ticked on the dialog whose
@@ -79,7 +83,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QTimer>
+#include <QWebSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QPointer>
@@ -92,6 +103,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +127,7 @@ struct TOptions {
   int TimeOutMs = 60000;
   bool FlowLayout = false;
   int FlowRounds = 0;
+  bool FlowLosePage = false;
   bool Time = false;
   int32_t StepCommand = BdStepOver;
   bool AnswerDialogs = false;
@@ -205,6 +218,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.FlowLayout = true;
     } else if (arg == "--flow-rounds") {
       GOptions.FlowRounds = std::stoi(value());
+    } else if (arg == "--flow-lose-page") {
+      GOptions.FlowLosePage = true;
     } else if (arg == "--time") {
       GOptions.Time = true;
     } else if (arg == "--answer-dialogs") {
@@ -580,6 +595,54 @@ void TimeFlowLayout() {
   page->setHtml(QStringLiteral("<html><body><div></div></body></html>"));
 }
 
+// Lays out after the hidden page's process is gone: the records stay as
+// they were, and each call comes back without waiting for an answer.
+void LayoutAfterLoss() {
+  static bool done = false;
+  if (std::exchange(done, true))
+    return;
+  std::vector<TBox> boxes(2, TBox{-1, -1, 100, 50, 10, 10, 10, 10, 1, 0, 0});
+  for (int round = 0; round < 3; ++round) {
+    boxes[0].Width = 101 + round;
+    const uint8_t ready = bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
+    Log("lost " + std::to_string(ready) + " " + std::to_string(boxes[0].X) + " " + std::to_string(boxes[0].Y));
+  }
+  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+// Ends the process of the library's hidden page through the engine's
+// DevTools endpoint, which the library names in the process's
+// environment; lays out again once the engine says the page is gone.
+void LoseLayoutPage() {
+  auto *network = new QNetworkAccessManager(qApp);
+  network->setProxy(QNetworkProxy::NoProxy);
+  const QString endpoint = qEnvironmentVariable("QTWEBENGINE_REMOTE_DEBUGGING");
+  QNetworkReply *reply = network->get(QNetworkRequest(QUrl("http://" + endpoint + "/json/list")));
+  QObject::connect(reply, &QNetworkReply::finished, qApp, [reply] {
+    reply->deleteLater();
+    QString socketUrl;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(reply->readAll()).array()) {
+      const QJsonObject target = entry.toObject();
+      if (target.value("type").toString() == "page" && target.value("url").toString() == "about:blank")
+        socketUrl = target.value("webSocketDebuggerUrl").toString();
+    }
+    if (socketUrl.isEmpty()) {
+      Log("no layout page");
+      QApplication::exit(1);
+      return;
+    }
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, qApp);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(socket, &QWebSocket::connected, socket,
+                     [socket] { socket->sendTextMessage(R"({"id":1,"method":"Page.crash","params":{}})"); });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [](const QString &text) {
+      if (QJsonDocument::fromJson(text.toUtf8()).object().value("method").toString() == "Inspector.targetCrashed")
+        QTimer::singleShot(1, qApp, LayoutAfterLoss);
+    });
+    socket->open(QUrl(socketUrl));
+  });
+}
+
 void FlowLayoutReady(const char *name) {
   Log(std::string("ready ") + name);
   if (std::strcmp(name, "second") != 0)
@@ -617,6 +680,10 @@ void FlowLayoutReady(const char *name) {
     Log("negative " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
+  if (GOptions.FlowLosePage) {
+    LoseLayoutPage();
+    return;
+  }
   if (GOptions.FlowRounds > 0) {
     QTimer::singleShot(0, qApp, TimeFlowLayout);
     return;

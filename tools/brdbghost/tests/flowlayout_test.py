@@ -5,7 +5,10 @@ margins of 10 in a container 250 wide sit at x 10 and 130 with the third
 on a new line, an invisible block takes no space, a second layout of the
 same blocks follows what changed (also when only a later block changed,
 or nothing, and with a negative margin), and a callback given after
-readiness is called at once."""
+readiness is called at once. Once the hidden page's process is gone, a
+layout answers 1 and leaves the records as they were, without waiting out
+its time for an answer (three such calls fit in the run's time only if
+none waits)."""
 import argparse
 import os
 import subprocess
@@ -15,6 +18,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixture  # noqa: E402
 
 
+def run_host(args, work, flags, timeout_ms):
+    os.makedirs(work)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
+    result = subprocess.run(
+        [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--flow-layout",
+         "--config", os.path.join(work, "config"), "--timeout", str(timeout_ms)] + flags,
+        env=env, capture_output=True, text=True, timeout=110)
+    print(result.stdout)
+    print(result.stderr, file=sys.stderr)
+    assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
+    return result.stdout.splitlines()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
@@ -22,15 +38,7 @@ def main():
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     work = fixture.fresh_folder(args.work)
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
-    result = subprocess.run(
-        [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--flow-layout",
-         "--config", os.path.join(work, "config"), "--timeout", "60000"],
-        env=env, capture_output=True, text=True, timeout=110)
-    print(result.stdout)
-    print(result.stderr, file=sys.stderr)
-    assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
-    lines = result.stdout.splitlines()
+    lines = run_host(args, os.path.join(work, "layout"), [], 60000)
     assert lines[0] == "layout before ready 0 -1", lines[0]
     assert "ready first" not in lines, "a replaced callback was called"
     assert lines.count("ready second") == 1
@@ -67,6 +75,10 @@ def main():
                 placed[int(index)] = (int(x), int(y))
         assert placed == expected, (name, placed)
     assert lines[-1] == "ready third", lines[-1]
+    # A call that waited for the lost page would wait 10 seconds: three of
+    # them outlast the run's 25.
+    lost = run_host(args, os.path.join(work, "lost"), ["--flow-lose-page"], 25000)
+    assert [line for line in lost if line.startswith("lost ")] == ["lost 1 -1 -1"] * 3, lost
     print("ok")
 
 
