@@ -34,6 +34,7 @@
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeStyles.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  themes::SetEffectThumbnailPainter(PaintEffectThemePreview);
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
@@ -156,6 +158,7 @@ void Initialize(const TControlsSetup &setup) {
 }
 
 void Finalize() {
+  themes::SetEffectThumbnailPainter(nullptr);
   CustomControlsManager().ReleaseAllScripters();
   FreeGroupSiblingsUpdater();
   FreeLayoutManager();
