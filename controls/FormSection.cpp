@@ -381,8 +381,7 @@ void TFormSection::SetSectionForm(const std::string &value) {
 
 void TFormSection::SetFormParams(const std::string &text) {
   FParamText = NormalParams(text);
-  SetEmbeddedProperty("Parameters", FParamText);
-  NotifyPageChanged();
+  ParamsChanged();
 }
 
 void TFormSection::SetFormParam(const std::string &name, const std::string &value) {
@@ -390,7 +389,16 @@ void TFormSection::SetFormParam(const std::string &name, const std::string &valu
   pairs.SetCommaText(FParamText);
   pairs.SetValue(name, value);
   FParamText = pairs.GetCommaText();
+  ParamsChanged();
+}
+
+void TFormSection::ParamsChanged() {
   SetEmbeddedProperty("Parameters", FParamText);
+  // On a page the parameters given are the page's choice, as a form chosen
+  // is: a section still showing its design's form would leave them out of
+  // the page's states and lose them at the next rebuild.
+  if (IsOnPage())
+    FReverted = false;
   NotifyPageChanged();
 }
 

@@ -57,7 +57,8 @@ public:
   // The parameters as comma text of "name=value" lines.
   const std::string &FormParams() const { return FParamText; }
   // Parses the text, writes it into the container form's sub-form control
-  // (not on a page) and tells the page.
+  // (not on a page; on a page the section becomes the page's choice) and
+  // tells the page.
   void SetFormParams(const std::string &text);
   void SetFormParam(const std::string &name, const std::string &value);
   std::string FormParam(const std::string &name) const;
@@ -126,6 +127,7 @@ private:
   void RebuildWithStates(std::vector<std::string> &visited);
   void UpdateTooltip();
   void SetEmbeddedProperty(const std::string &name, const std::string &value);
+  void ParamsChanged();
   void NotifyPageChanged();
   void AppendPageState(std::string &text) const;
 
@@ -143,6 +145,8 @@ private:
 class TSubformInspectSection : public component::TComponent {
 public:
   explicit TSubformInspectSection(TWebSubForm &subForm);
+  // The sub-form whose section it edits: what the edits change.
+  TWebSubForm &SubForm() const { return FSubForm; }
   // The sub-form's selected section; nullptr when none.
   TFormSection *Section() const;
   std::string Form() const;

@@ -13,6 +13,8 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeStyles.h"
+#include "themes/raster/Bitmap32.h"
 
 #include <filesystem>
 
@@ -357,6 +359,62 @@ void TTimerObject::WriteSetupCode(std::vector<std::string> &lines, std::string_v
   if (!handler.empty())
     lines.push_back(std::string(indentation) + foundation::QuoteName(Name(), '"', '"') +
                     ".OnTimer := @" + foundation::QuoteName(handler, '"', '"') + ";");
+}
+
+// ---- the effects theme's preview
+
+void PaintEffectThemePreview(themes::TEffectTheme &effects, themes::raster::TBitmap32 &bitmap,
+                             const themes::raster::TRect &rect) {
+  // Theme references in the effect ("#Theme#Colors.Color5") read the
+  // previewed theme's values while the sample paints.
+  themes::TThemeManager &manager = themes::ThemeManager();
+  struct TCurrentTheme {
+    themes::TThemeManager &Manager;
+    themes::TDesignTheme *Was;
+    ~TCurrentTheme() { Manager.SetProjectTheme(Was); }
+  } current{manager, manager.ProjectTheme()};
+  if (themes::TDesignTheme *theme = effects.OwnerTheme())
+    manager.SetProjectTheme(theme);
+
+  TBRWinContainer root;
+  root.SetBounds(PreviewImageWidth, PreviewImageHeight);
+  auto *image = new Image(&root);
+  image->SetParentControl(&root);
+  image->SetBounds(0, 0, PreviewImageWidth, PreviewImageHeight);
+  image->SetBorderWidth(PixelsToUnits(1));
+  image->SetBorderColor(int(0xE2C4B2));
+  image->SetBorderStyle(THTMLBorderStyle::bsSingle);
+  image->SetColor(clWindow);
+  themes::TGraphicTransformations *shown = image->GetDefaultStyleItem()->GetTransformations();
+  if (!shown)
+    return;
+  if (themes::TControlEffectEx *button = effects.FindEffect("Button", "Default", false, {}))
+    shown->Assign(*button->Transformations());
+  // Every preview shows its corners rounded.
+  bool rounded = false;
+  for (int i = 0; i < shown->Count(); ++i)
+    rounded = rounded || rtl::SameText(shown->Item(i)->Transform(), "RoundCornersTransform") ||
+              rtl::SameText(shown->Item(i)->Transform(), "TRoundCornersTransform");
+  if (!rounded)
+    shown->FindTransformation("RoundCornersTransform", true)->Parameters()->SetValue(0, themes::TParamValue::OfInteger(30));
+  image->UpdateImageEffect(true);
+
+  // A bordered shape with round corners reaches a pixel past the image on
+  // every side (drawn from the image's top-left): room for it.
+  themes::raster::TBitmap32 sample(PreviewImageWidth + 2, PreviewImageHeight + 2);
+  sample.Clear(0);
+  image->PaintImageEffect(sample);
+  // The sample sits in the middle of the rectangle.
+  const int left = rect.Left + (rect.Width() - sample.Width()) / 2;
+  const int top = rect.Top + (rect.Height() - sample.Height()) / 2;
+  for (int y = 0; y < sample.Height(); ++y)
+    for (int x = 0; x < sample.Width(); ++x) {
+      const int tx = left + x, ty = top + y;
+      if (tx < rect.Left || ty < rect.Top || tx >= rect.Right || ty >= rect.Bottom || tx < 0 || ty < 0 ||
+          tx >= bitmap.Width() || ty >= bitmap.Height())
+        continue;
+      bitmap.SetPixel(tx, ty, themes::raster::MergePixel(sample.Pixel(x, y), bitmap.Pixel(tx, ty)));
+    }
 }
 
 // ---- registration

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+namespace bravel::themes {
+class TEffectTheme;
+namespace raster {
+class TBitmap32;
+struct TRect;
+} // namespace raster
+} // namespace bravel::themes
+
 namespace bravel::controls {
 
 // A picture of the project shown at its size or stretched. Main thread.
@@ -248,5 +256,16 @@ public:
 // Registers the image, progress bar, rectangle, Flash and timer classes.
 // Part of start-up; repeating it does nothing.
 void RegisterSimpleControlClasses();
+
+// The effects theme's preview (installed by the start-up as the effect
+// themes' thumbnail painter): a sample image of PreviewImageWidth x
+// PreviewImageHeight pixels with a thin light-blue border on the window
+// colour, wearing the theme's effect of the default button with its corners
+// rounded (radius 30) when that effect rounds none, merged centred into the
+// rectangle of the bitmap. Main thread.
+inline constexpr int PreviewImageWidth = 26;
+inline constexpr int PreviewImageHeight = 20;
+void PaintEffectThemePreview(themes::TEffectTheme &effects, themes::raster::TBitmap32 &bitmap,
+                             const themes::raster::TRect &rect);
 
 } // namespace bravel::controls

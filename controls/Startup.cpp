@@ -20,6 +20,7 @@
 #include "controls/CustomPanel.h"
 #include "controls/DateTimeEdit.h"
 #include "controls/DropDown.h"
+#include "controls/FormSection.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/ListControls.h"
@@ -34,6 +35,7 @@
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeStyles.h"
 
 #include <algorithm>
 #include <array>
@@ -93,6 +95,9 @@ TInspectorEditHooks &EditHooks() {
 void SetInspectorEditHooks(TInspectorEditHooks hooks) { EditHooks() = std::move(hooks); }
 
 component::TComponent *EditedComponent(component::TPersistent *object) {
+  // A section's edits change the sub-form that shows it.
+  if (auto *inspect = dynamic_cast<TSubformInspectSection *>(object))
+    return &inspect->SubForm();
   if (auto *component = dynamic_cast<component::TComponent *>(object))
     return component;
   if (auto *font = dynamic_cast<TBRFont *>(object))
@@ -138,6 +143,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  themes::SetEffectThumbnailPainter(PaintEffectThemePreview);
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
@@ -156,6 +162,7 @@ void Initialize(const TControlsSetup &setup) {
 }
 
 void Finalize() {
+  themes::SetEffectThumbnailPainter(nullptr);
   CustomControlsManager().ReleaseAllScripters();
   FreeGroupSiblingsUpdater();
   FreeLayoutManager();

@@ -59,7 +59,8 @@ struct TInspectorEditHooks {
 void SetInspectorEditHooks(TInspectorEditHooks hooks);
 
 // The component an edited object belongs to: a component itself; a
-// control's font, margins, padding or icon its control; nullptr otherwise.
+// control's font, margins, padding or icon its control; a sub-form's
+// section (its inspector object) the sub-form; nullptr otherwise.
 component::TComponent *EditedComponent(component::TPersistent *object);
 
 // Brackets one property edit of the inspector: the edited objects, each

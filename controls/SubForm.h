@@ -59,6 +59,10 @@ struct TSubFormServices {
   // Runs the new-form wizard for a dropped sub-form of that size (pixels);
   // the new form's name, empty when the wizard was cancelled.
   std::function<std::string(int width, int height)> NewFormWizard;
+  // The parameters a form's callers give (a web method's or a query's, not
+  // the document's own paging and filter ones), in the form's order; false
+  // for no such form.
+  std::function<bool(const std::string &form, std::vector<std::string> &names)> FormParameters;
 };
 void SetSubFormServices(TSubFormServices services);
 const TSubFormServices &SubFormServices();

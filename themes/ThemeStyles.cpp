@@ -434,6 +434,22 @@ TEffectTheme::TEffectTheme(component::TComponent *theme, foundation::TXMLIniFile
 
 TEffectTheme::~TEffectTheme() = default;
 
+namespace {
+
+TEffectThumbnailPainter &ThumbnailPainter() {
+  static TEffectThumbnailPainter painter;
+  return painter;
+}
+
+} // namespace
+
+void SetEffectThumbnailPainter(TEffectThumbnailPainter painter) { ThumbnailPainter() = std::move(painter); }
+
+void TEffectTheme::PaintThumbnail(raster::TBitmap32 &bitmap, const raster::TRect &rect) {
+  if (ThumbnailPainter())
+    ThumbnailPainter()(*this, bitmap, rect);
+}
+
 TControlEffectEx *TEffectTheme::FindEffect(const std::string &className, const std::string &style, bool create,
                                            const std::string &state) {
   for (int i = 0; i < FEffects->Count(); ++i) {

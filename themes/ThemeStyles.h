@@ -16,6 +16,11 @@
 
 namespace bravel::themes {
 
+namespace raster {
+class TBitmap32;
+struct TRect;
+} // namespace raster
+
 class TControlStyleItem;
 
 // A design-time control as the style operations see it; the web controls
@@ -140,10 +145,20 @@ public:
   void RenameEffects(const std::string &className, const std::string &oldStyle, const std::string &newStyle);
   void Merge(TEffectTheme &source, bool merge);
   void AssignFrom(TTheme &part) override;
+  // Draws the part's preview into the rectangle of the bitmap through the
+  // installed painter; nothing without one.
+  void PaintThumbnail(raster::TBitmap32 &bitmap, const raster::TRect &rect);
 
 private:
   std::unique_ptr<TControlEffects> FEffects;
 };
+
+// Draws an effect theme's preview: the image control's registration
+// installs it at start-up (the preview is a sample image control), and
+// takes it away again at shut-down. Main thread.
+using TEffectThumbnailPainter =
+    std::function<void(TEffectTheme &effects, raster::TBitmap32 &bitmap, const raster::TRect &rect)>;
+void SetEffectThumbnailPainter(TEffectThumbnailPainter painter);
 
 // The style item a reference of class, "." and style names in the given or
 // the current theme, exact match.

@@ -55,6 +55,7 @@
 #include "designers/WebDocument.h"
 #include "designers/WebPage.h"
 #include "designers/WebDocumentItem.h"
+#include "foundation/WebParameterList.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
@@ -318,6 +319,17 @@ controls::TSubFormServices ProjectSubFormServices() {
       width = rtl::StrToIntDef(DocumentFact(*item, "ContentWidth"), 0);
       height = rtl::StrToIntDef(DocumentFact(*item, "ContentHeight"), 0);
     }
+    return true;
+  };
+  services.FormParameters = [](const std::string &form, std::vector<std::string> &names) {
+    auto *document = dynamic_cast<designers::TBRWebDocument *>(FindDocumentItem(form));
+    if (!document)
+      return false;
+    foundation::TWebParameterList parameters;
+    document->GetParameters(parameters);
+    for (int i = 0; i < parameters.Count(); ++i)
+      if (parameters[i]->ParamKind() == foundation::wpkMethod || parameters[i]->ParamKind() == foundation::wpkQuery)
+        names.push_back(parameters[i]->Name());
     return true;
   };
   services.FormUsesSubForm = [](const std::string &form, const std::string &document) {

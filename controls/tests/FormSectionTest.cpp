@@ -285,6 +285,30 @@ TEST(FormSection, EditsGoToTheContainerFormOrToThePage) {
   EXPECT_EQ(project.PageChanges, 1);
 }
 
+TEST(FormSection, ParametersGivenOnAPageMakeTheSectionThePagesChoice) {
+  // A section showing its design's form is no choice of the page: given
+  // parameters, it is, with the form it shows.
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "the whole text" : "one parameter");
+    TSectionProject project;
+    project.OnPage = true;
+    project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50,Yes,True,id=3"}}, {"Lines", {}}};
+    SubForm &sub = project.Add("PageForm", "Orders");
+    TFormSection &nested = *sub.RootSection()->Sections().at(0);
+    ASSERT_TRUE(nested.Reverted());
+    EXPECT_EQ(sub.RootSection()->GetPageStateText(), "");
+    if (whole)
+      nested.SetFormParams("id=7");
+    else
+      nested.SetFormParam("id", "7");
+    EXPECT_FALSE(nested.Reverted());
+    EXPECT_EQ(nested.FormName(), "Lines");
+    EXPECT_EQ(sub.RootSection()->GetPageStateText(), "(Lines!Orders%3ALines1!%22id%3D7%22)");
+    EXPECT_TRUE(project.Embedded.empty()) << "the container form is not changed";
+    EXPECT_EQ(project.PageChanges, 1);
+  }
+}
+
 TEST(FormSection, FollowsMovedAndRenamedSubForms) {
   TSectionProject project;
   project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50"}}, {"Lines", {}}, {"Customer", {}}};

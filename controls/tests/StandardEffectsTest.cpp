@@ -10,6 +10,8 @@
 #include "controls/TextControls.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "themes/GraphicTransforms.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 #include "themes/effects/Transforms.h"
 #include "themes/raster/Bitmap32.h"
 
@@ -277,6 +279,54 @@ TEST(TWebImageEffect, TakesTheImagesStretchAndBundling) {
     EXPECT_EQ(effect->StretchMode(), int(c.Mode));
     EXPECT_EQ(effect->Bundled(), c.ExpectedBundled) << "a bound image is not bundled";
     EXPECT_TRUE(effect->DrawsOwnShape());
+  }
+}
+
+TEST(PaintEffectThemePreview, RoundsTheCornersOnlyWhenTheButtonEffectRoundsNone) {
+  // The sample's corner pixel is left clear by rounded corners and
+  // covered by square ones; its middle is always painted.
+  struct TCase {
+    const char *Name;
+    const char *Transform; // of the theme's default button effect; none when null
+    bool Rounded;
+  };
+  themes::effects::RegisterStandardTransforms();
+  RegisterSimpleControlClasses();
+  for (const TCase &c : {TCase{"no button effect", nullptr, true},
+                         TCase{"a gradient only", "GradientTransform", true},
+                         TCase{"square corners of its own", "RoundCornersTransform", false},
+                         TCase{"the class name spelt out", "TRoundCornersTransform", false}}) {
+    SCOPED_TRACE(c.Name);
+    themes::TDesignTheme theme("", true);
+    if (c.Transform) {
+      themes::TControlEffectEx *effect = theme.Effects().FindEffect("Button", "Default", true, {});
+      themes::TGraphicTransformation *t = effect->Transformations()->FindTransformation(c.Transform, true);
+      if (std::string(c.Transform).find("Corners") != std::string::npos)
+        t->Parameters()->SetValue(0, themes::TParamValue::OfInteger(0));
+    }
+    themes::raster::TBitmap32 bitmap(40, 30);
+    bitmap.Clear(0);
+    PaintEffectThemePreview(theme.Effects(), bitmap, themes::raster::Rect(0, 0, 40, 30));
+    // The corners of what was painted.
+    themes::raster::TRect ink{40, 30, 0, 0};
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (themes::raster::AlphaOf(bitmap.Pixel(x, y)) > 0)
+          ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Width(), PreviewImageWidth);
+    EXPECT_LE(ink.Width(), PreviewImageWidth + 2);
+    EXPECT_GE(ink.Height(), PreviewImageHeight);
+    EXPECT_LE(ink.Height(), PreviewImageHeight + 2);
+    EXPECT_EQ(themes::raster::AlphaOf(bitmap.Pixel(20, 15)), 255) << "the middle is painted";
+    for (const auto &[x, y] : {std::pair{ink.Left, ink.Top}, std::pair{ink.Right - 1, ink.Top},
+                               std::pair{ink.Left, ink.Bottom - 1}, std::pair{ink.Right - 1, ink.Bottom - 1}}) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      if (c.Rounded)
+        EXPECT_LT(themes::raster::AlphaOf(bitmap.Pixel(x, y)), 128);
+      else
+        EXPECT_EQ(themes::raster::AlphaOf(bitmap.Pixel(x, y)), 255);
+    }
   }
 }
 

@@ -138,9 +138,21 @@ bool TPageDesignerFrame::SectionPressed(int x, int y, bool doubleClick) {
     auto *asControl = dynamic_cast<controls::TBRControl *>(at);
     at = asControl ? asControl->DesignParent() : nullptr;
   }
-  if (!section || section->IsRoot())
+  controls::TWebSubForm *pageForm = PageForm();
+  if (!section || section->IsRoot()) {
+    // Elsewhere the design's own selection is shown again.
+    if (pageForm && pageForm->SelectedSection()) {
+      pageForm->ClearSelectedSection();
+      Designer().NotifySelectionChanged();
+    }
     return false;
+  }
   section->DesignMouseDown(doubleClick);
+  // The inspector shows the section picked.
+  if (pageForm && pageForm->SelectedSection() == section) {
+    Designer().ClearSelection();
+    Designer().NotifySelectionChanged();
+  }
   return true;
 }
 

@@ -62,8 +62,9 @@ public:
   // The open page frame whose design root is owner; nullptr when none.
   static TPageDesignerFrame *OfDocument(const component::TComponent &owner);
   // A press of the left button on the design window at point: a section
-  // there is selected, or with a double click opens its form. True when a
-  // section took it (the form designer then does not select it).
+  // there is selected (the inspector then shows it), or with a double click
+  // opens its form. True when a section took it (the form designer then
+  // does not select it); a press elsewhere unselects the selected section.
   bool SectionPressed(int x, int y, bool doubleClick);
 
 private:

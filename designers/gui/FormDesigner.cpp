@@ -567,6 +567,8 @@ void TDCFormDesigner::ClearSelection() {
   EndUpdate();
 }
 
+void TDCFormDesigner::NotifySelectionChanged() { NotifySelectionListeners(*this); }
+
 void TDCFormDesigner::SelectOnly(TBRControl *control) {
   BeginUpdate();
   ClearSelection();

@@ -209,6 +209,10 @@ public:
   void RemoveFromSelection(controls::TBRControl *control);
   void ClearSelection();
   bool CanSelect(const controls::TBRControl *control) const;
+  // Tells the selection's listeners again: a part of the design changed
+  // what they show without a change of the selection (a sub-form's
+  // section picked on a page).
+  void NotifySelectionChanged();
 
   // --- targets
   controls::TBRControl *ResolveTarget(controls::TBRControl *control) const;

@@ -565,7 +565,7 @@ void TInspectorRows::AddRows(TInspectorRow &parent, const std::vector<TPersisten
       continue;
     if (property->Kind == TPropertyKind::pkSet)
       AddSetMembers(*row);
-    else if (property->Kind == TPropertyKind::pkMethod && (row->Attributes & paSubProperties))
+    else if (property->Kind != TPropertyKind::pkClass && (row->Attributes & paSubProperties))
       row->Editor->AddSubRows(*row);
     else if (property->Kind == TPropertyKind::pkClass && (row->Attributes & paSubProperties) && depth < 3) {
       std::vector<TPersistent *> subObjects;

@@ -16,6 +16,8 @@
 
 #include "controls/Band.h"
 #include "controls/Control.h"
+#include "controls/FormSection.h"
+#include "controls/SubForm.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
 #include "designers/WebForm.h"
@@ -88,6 +90,8 @@ bool IsListedComponent(TComponent &component) {
 }
 
 std::string ListText(TComponent &component) {
+  if (auto *section = dynamic_cast<controls::TSubformInspectSection *>(&component))
+    return section->GetInspectorPanelCaption();
   const component::TClassInfo *cls = component.ClassInfo();
   return component.Name() + ": " + (cls ? cls->Name() : std::string());
 }
@@ -197,6 +201,16 @@ void AddEditBandVerbs(std::vector<designers::gui::TVerbEntry> &entries, designer
   entries.push_back({"Customize Edit Band", {}, true, open, [&frame] { frame.ToggleEditBand(); }});
   if (type == controls::btDetailEditable && open && frame.CanSyncEditControls())
     entries.push_back({"Synchronize Edit Controls", {}, true, false, [&frame] { frame.SyncEditControls(); }});
+}
+
+// The inspector object of the section picked in one of the design's
+// sub-forms (a page's sections), nullptr when none but a root is picked.
+controls::TSubformInspectSection *PickedSectionOf(const TComponent &root) {
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *form = dynamic_cast<controls::TWebSubForm *>(root.Components(i)))
+      if (controls::TFormSection *section = form->SelectedSection(); section && !section->IsRoot())
+        return form->InspectSection();
+  return nullptr;
 }
 
 bool IsBoundsProperty(const std::string &name) {
@@ -312,8 +326,11 @@ void TBRObjectInspectorPanel::Build() {
   FRows.OnWritten = [this](TInspectorRow &row) {
     // An event whose handler is or was a web action gains, loses or
     // changes its parameter rows: the rows are built again.
-    if (row.Property && row.Property->Kind == component::TPropertyKind::pkMethod && row.Editor &&
-        ((row.Editor->Attributes(row) | row.Attributes) & paSubProperties))
+    // A section's form decides its parameter rows.
+    const bool sectionForm = row.Property && row.Property->Name == "Form" && row.Objects.size() == 1 &&
+                             dynamic_cast<controls::TSubformInspectSection *>(row.Objects.front());
+    if (sectionForm || (row.Property && row.Property->Kind == component::TPropertyKind::pkMethod && row.Editor &&
+                        ((row.Editor->Attributes(row) | row.Attributes) & paSubProperties)))
       QTimer::singleShot(0, this, [this] {
         if (SelectionAlive()) {
           FRows.Rebuild();
@@ -362,7 +379,8 @@ bool TBRObjectInspectorPanel::SelectionAlive() const {
     return false;
   const TDCFormDesigner *designer = FDesigner.data();
   return std::all_of(FInspected.begin(), FInspected.end(), [&root, designer](const TComponent *component) {
-    return component && (component == &root || OwnsDeep(root, component) || IsShownPage(component, designer));
+    return component && (component == &root || OwnsDeep(root, component) || IsShownPage(component, designer) ||
+                         component == PickedSectionOf(root));
   });
 }
 
@@ -423,8 +441,12 @@ void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   // A form's background shows its settings beside the root's own rows, and
   // its events.
   TPersistent *document = nullptr;
+  const controls::TFormSection *shownSection = nullptr;
   if (objects.empty()) {
-    if (designers::TWebPage *page = PageObjectOf(designer))
+    if (controls::TSubformInspectSection *section = PickedSectionOf(designer.Root())) {
+      objects.push_back(section);
+      shownSection = section->Section();
+    } else if (designers::TWebPage *page = PageObjectOf(designer))
       objects.push_back(page);
     else {
       objects.push_back(&designer.Root());
@@ -435,7 +457,10 @@ void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   // A new design (the designer took another root) always builds the rows
   // again: the old objects are gone.
   const bool newRoot = &designer.Root() != FLastRoot;
-  LoadSelection(std::move(objects), newRoot, document);
+  // Another section picked: its form has rows of its own.
+  const bool newSection = shownSection != FShownSection;
+  FShownSection = shownSection;
+  LoadSelection(std::move(objects), newRoot || newSection, document);
 }
 
 void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousItem, project::TBRProjectItem *item) {
@@ -513,6 +538,7 @@ void TBRObjectInspectorPanel::ClearSelection() {
   FWebMethodName.clear();
   FInspected.clear();
   FLastRoot = nullptr;
+  FShownSection = nullptr;
   FRows.SetSelection({});
   FListed.clear();
   FComponents->clear();
@@ -532,6 +558,10 @@ void TBRObjectInspectorPanel::FillComponentList() {
     FListed.push_back(&root);
     ListComponents(root, FListed);
     std::erase_if(FListed, [&root](TComponent *c) { return c != &root && !IsListedComponent(*c); });
+    // A picked section is listed under its own caption.
+    if (controls::TSubformInspectSection *section = PickedSectionOf(root);
+        section && GetSingleSelection() == section)
+      FListed.push_back(section);
     for (TComponent *component : FListed)
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const TPersistent *single = GetSingleSelection();

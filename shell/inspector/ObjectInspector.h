@@ -23,6 +23,9 @@ class TComponent;
 class TPersistent;
 } // namespace bravel::component
 
+namespace bravel::controls {
+class TFormSection;
+}
 namespace bravel::designers {
 class TWebMethodDesignerFrame;
 }
@@ -120,6 +123,9 @@ private:
   // address only: one of them may be gone) and the design root then.
   std::vector<const component::TComponent *> FInspected;
   const component::TComponent *FLastRoot = nullptr;
+  // The section a sub-form's inspector object stood for when shown (one
+  // object serves every section of its sub-form).
+  const controls::TFormSection *FShownSection = nullptr;
   int FListenerId = 0;
   int FDesignerListenerId = 0;
   // The application object is shown (no designer feeds the panel).

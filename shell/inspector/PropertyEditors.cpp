@@ -7,7 +7,9 @@
 #include "controls/ColorTexts.h"
 #include "controls/Control.h"
 #include "controls/DateTimeText.h"
+#include "controls/FormSection.h"
 #include "controls/ListControls.h"
+#include "controls/SubForm.h"
 #include "controls/SubReport.h"
 #include "controls/Startup.h"
 #include "designers/WebDocument.h"
@@ -493,9 +495,27 @@ component::TComponent *DesignRootOf(TPersistent *object) {
   return component;
 }
 
+// What an inspected object's edits belong to: a sub-form's section stands
+// for its sub-form.
+TPersistent *OwningObject(TPersistent *object) {
+  if (auto *inspect = dynamic_cast<controls::TSubformInspectSection *>(object))
+    return &inspect->SubForm();
+  return object;
+}
+
+// The form an object is designed in: a section's container form, else the
+// design root's name.
+std::string CurrentFormName(TPersistent *object) {
+  if (auto *inspect = dynamic_cast<controls::TSubformInspectSection *>(object))
+    return inspect->GetCurrentFormName();
+  component::TComponent *root = DesignRootOf(object);
+  return root ? root->Name() : std::string();
+}
+
 // A sub-form's "Form" and a sub-report's "Report": the project's other
 // forms (reports), or "<New Form>" ("<New Report>"), which makes a new
-// item of the proposed name.
+// item of the proposed name. A sub-form's section is offered what its
+// sub-form would be, less its own container form.
 class TSubDocumentNameEditor : public TTextEditor {
 public:
   TSubDocumentNameEditor(int kind, const char *newText, const char *suffix)
@@ -513,19 +533,18 @@ public:
     }
     if (row.Objects.empty() || !OpenProject() || !Services().ChooseDocument)
       return false;
-    component::TComponent *root = DesignRootOf(row.Objects.front());
     std::string picked;
-    if (!Services().ChooseDocument(FKind, current, root ? root->Name() : std::string(), picked) || picked.empty())
+    if (!Services().ChooseDocument(FKind, current, CurrentFormName(row.Objects.front()), picked) || picked.empty())
       return false;
     TTextEditor::SetValueText(row, picked);
     return true;
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
     std::vector<std::string> values{FNewText};
-    component::TComponent *root = row.Objects.empty() ? nullptr : DesignRootOf(row.Objects.front());
+    const std::string designed = row.Objects.empty() ? std::string() : CurrentFormName(row.Objects.front());
     // A form that shows the one designed (directly, through its sub-forms
     // or as the pages record it) would contain itself: not offered.
-    project::TBRProject *project = FKind == project::ikForm && root ? OpenProject() : nullptr;
+    project::TBRProject *project = FKind == project::ikForm && !designed.empty() ? OpenProject() : nullptr;
     std::unique_ptr<project::TPagesFormsGraph> graph;
     if (project) {
       try {
@@ -535,10 +554,10 @@ public:
       }
     }
     for (const std::string &name : ItemNames(FKind)) {
-      if (root && rtl::SameText(name, root->Name()))
+      if (!designed.empty() && rtl::SameText(name, designed))
         continue;
       if (auto *form = project ? dynamic_cast<designers::TBRWebDocument *>(project->FindForm(name)) : nullptr;
-          form && form->UsesSubForm(root->Name(), graph.get()))
+          form && form->UsesSubForm(designed, graph.get()))
         continue;
       values.push_back(name);
     }
@@ -550,15 +569,13 @@ public:
       return;
     }
     project::TBRProject *project = OpenProject();
-    auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+    auto *component =
+        row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(OwningObject(row.Objects.front()));
     if (!project || !component)
       return;
     component::TComponent *root = DesignRootOf(component);
     std::string name;
-    project->MakeUniqueItemName(FKind,
-                                DefaultSubDocumentName(root ? root->Name() : std::string(), component->Name(),
-                                                       component == root, FSuffix),
-                                name, 0);
+    project->MakeUniqueItemName(FKind, ProposedName(row.Objects.front(), *component, root), name, 0);
     if (!project::ProjectManager()->NewProjectItem(*project, FKind, 0, name, false, false, false, false,
                                                    project->GetCodeLanguage()))
       return;
@@ -566,9 +583,80 @@ public:
   }
 
 private:
+  // A section's new form is named after the document its sub-form is in.
+  std::string ProposedName(TPersistent *object, component::TComponent &component, component::TComponent *root) const {
+    if (dynamic_cast<controls::TSubformInspectSection *>(object)) {
+      const controls::TSubFormServices &services = controls::SubFormServices();
+      std::string document = services.DocumentName && component.Owner() ? services.DocumentName(*component.Owner())
+                                                                         : std::string();
+      if (document.empty() && root)
+        document = root->Name();
+      return document + "_Form";
+    }
+    return DefaultSubDocumentName(root ? root->Name() : std::string(), component.Name(), &component == root, FSuffix);
+  }
   int FKind;
   const char *FNewText;
   const char *FSuffix;
+};
+
+// The section a sub-form's section row edits; nullptr when none is selected.
+controls::TFormSection *SectionOf(const TInspectorRow &row) {
+  auto *inspect =
+      row.Objects.size() == 1 ? dynamic_cast<controls::TSubformInspectSection *>(row.Objects.front()) : nullptr;
+  return inspect ? inspect->Section() : nullptr;
+}
+
+// One parameter of a section's form: its value in the section's text.
+class TSectionParamEdit : public TTextEditor {
+public:
+  explicit TSectionParamEdit(std::string name) : FName(std::move(name)) {}
+  uint16_t Attributes(const TInspectorRow &) const override { return paRevertable; }
+  std::string ValueText(const TInspectorRow &row) const override {
+    controls::TFormSection *section = SectionOf(row);
+    return section ? section->FormParam(FName) : std::string();
+  }
+  void SetValueText(TInspectorRow &row, const std::string &text) override {
+    controls::TFormSection *section = SectionOf(row);
+    if (!section)
+      return;
+    for (TPersistent *object : row.Objects)
+      CheckCharset(object, text);
+    controls::TInspectorEdit bracket(row.Objects, 0, row.Path);
+    section->SetFormParam(FName, text);
+  }
+
+private:
+  std::string FName;
+};
+
+// A sub-form's section's "Parameters": the whole text as typed, and one
+// row per parameter of the form the section shows that its callers give
+// (the document's own paging and filter parameters are not), in the
+// form's order.
+class TSectionParamsEdit : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &row) const override {
+    return TTextEditor::Attributes(row) | paSubProperties;
+  }
+  void AddSubRows(TInspectorRow &row) override {
+    controls::TFormSection *section = SectionOf(row);
+    const controls::TSubFormServices &services = controls::SubFormServices();
+    std::vector<std::string> names;
+    if (!section || !services.FormParameters || !services.FormParameters(section->FormName(), names))
+      return;
+    for (const std::string &name : names) {
+      auto param = std::make_unique<TInspectorRow>();
+      param->Name = name;
+      param->Path = row.Path + "." + name;
+      param->Property = row.Property;
+      param->Objects = row.Objects;
+      param->Parent = &row;
+      param->Editor = std::make_unique<TSectionParamEdit>(name);
+      param->Attributes = param->Editor->Attributes(*param);
+      row.Children.push_back(std::move(param));
+    }
+  }
 };
 
 // "DataSource" and "LookupDataSource": "<New Table>", "<New Query>" (with
@@ -788,6 +876,10 @@ void RegisterEnvironmentEditors() {
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", [] {
     return std::make_unique<TSubDocumentNameEditor>(project::ikForm, "<New Form>", "SubForm");
   });
+  RegisterPropertyEditor(TPropertyKind::pkString, "TSubformInspectSection", "Form", [] {
+    return std::make_unique<TSubDocumentNameEditor>(project::ikForm, "<New Form>", "SubForm");
+  });
+  RegisterPropertyEditor(TPropertyKind::pkString, "TSubformInspectSection", "Parameters", Make<TSectionParamsEdit>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubReport", "Report", [] {
     return std::make_unique<TSubDocumentNameEditor>(project::ikReport, "<New Report>", "SubReport");
   });

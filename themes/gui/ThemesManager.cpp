@@ -1,11 +1,9 @@
 #include "themes/gui/ThemesManager.h"
 
 #include "themes/gui/ThemePackager.h"
+#include "themes/ThemeStyles.h"
+#include "themes/raster/Bitmap32.h"
 
-#include "controls/Container.h"
-#include "controls/Control.h"
-#include "controls/gui/DesignPainter.h"
-#include "platform/component/ClassRegistry.h"
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -138,33 +136,14 @@ QImage FontPartThumbnail(const TFontTheme &fonts, int width, int height) {
 }
 
 QImage EffectPartThumbnail(TDesignTheme &theme, int width, int height) {
-  TThemeManager &manager = ThemeManager();
-  struct TCurrent {
-    TThemeManager &Manager;
-    TDesignTheme *Was;
-    ~TCurrent() { Manager.SetProjectTheme(Was); }
-  } current{manager, manager.ProjectTheme()};
-  manager.SetProjectTheme(&theme);
+  raster::TBitmap32 bitmap(width, height);
+  bitmap.Clear(raster::Color32(255, 255, 255));
+  theme.Effects().PaintThumbnail(bitmap, raster::Rect(0, 0, width, height));
   QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("Button");
-  if (!cls)
-    return image;
-  controls::TBRWinContainer root;
-  root.SetBounds(width, height);
-  auto *button = dynamic_cast<controls::TBRControl *>(cls->Create(&root));
-  if (!button)
-    return image;
-  button->SetName("Sample");
-  button->SetParentControl(&root);
-  button->SetCaption("");
-  button->SetBounds(3, 3, std::max(1, width - 6), std::max(1, height - 6));
-  button->ApplyStyleByName("Button.Default");
-  controls::gui::TPaintOptions options;
-  options.ShowBoundingRect = false;
-  windowing::TBitmap drawn = controls::gui::RenderDesign(root, options);
-  if (!drawn.Empty())
-    image = drawn.Image().convertToFormat(QImage::Format_ARGB32);
+  // Both keep alpha, red, green and blue from the top byte down.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, bitmap.Pixel(x, y));
   return image;
 }
 

@@ -25,9 +25,8 @@ QImage ThemeThumbnail(const TDesignTheme &theme, int width = 62, int height = 46
 QImage ColorPartThumbnail(const TColorTheme &colors, int width = 106, int height = 15);
 // The font part's picture: "Aa" in font 2 (name, size, style), black.
 QImage FontPartThumbnail(const TFontTheme &fonts, int width = 30, int height = 30);
-// The effect part's picture: a sample button drawn with the theme's
-// "Button" "Default" style (its effect included), the theme being the
-// current one while it is drawn.
+// The effect part's picture: the effect theme's thumbnail on white
+// (nothing but white until the start-up installs its painter).
 QImage EffectPartThumbnail(TDesignTheme &theme, int width = 30, int height = 30);
 
 // The theme-authoring mode: the main window notes at its creation whether

@@ -1,13 +1,16 @@
 // The environment's editors on the real control classes: a date-time
-// edit's formats, a label's colour and an edit's mask.
+// edit's formats, a label's colour, an edit's mask and a sub-form's
+// section.
 #include "shell/inspector/InspectorRows.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/Container.h"
 #include "controls/DateTimeEdit.h"
+#include "controls/FormSection.h"
 #include "controls/LengthUnits.h"
 #include "controls/Startup.h"
+#include "controls/SubForm.h"
 #include "controls/TextControls.h"
 #include "shell/inspector/PropertyEditors.h"
 
@@ -81,6 +84,83 @@ TEST_F(ControlEditorsTest, LengthsOfControlsAndTheEditsMaskDialog) {
   EXPECT_TRUE(mask->Attributes & paDialog);
   EXPECT_TRUE(rows.EditRow(*mask));
   EXPECT_EQ(asked, 1);
+}
+
+TEST_F(ControlEditorsTest, ASubFormsSectionShowsItsFormsParametersAndWritesThemIntoItsContainerForm) {
+  // Orders embeds Lines in Lines1; Lines is called with id and mode.
+  std::vector<std::string> embedded;
+  controls::TSubFormServices services;
+  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
+    if (form == "Orders")
+      records = {"Lines1,Lines,0,0,100,50,Yes,True,id=3"};
+    return form == "Orders" || form == "Lines";
+  };
+  services.FormParameters = [](const std::string &form, std::vector<std::string> &names) {
+    if (form == "Lines")
+      names = {"id", "mode"};
+    return form == "Lines";
+  };
+  services.SetEmbeddedProperty = [&embedded](const std::string &form, const std::string &control,
+                                             const std::string &property, const std::string &value) {
+    embedded.push_back(form + "." + control + "." + property + "=" + value);
+  };
+  controls::SetSubFormServices(services);
+  controls::TBRWinContainer root;
+  auto *sub = new controls::SubForm(&root);
+  sub->SetName("SubForm1");
+  sub->AssignForm("Orders");
+  ASSERT_EQ(sub->RootSection()->Sections().size(), 1u);
+  controls::TFormSection &section = *sub->RootSection()->Sections().front();
+  sub->SelectSection(&section);
+
+  TInspectorRows rows;
+  rows.Filter = [](const component::TPersistent &object, const component::TPropertyInfo &property) {
+    return !controls::IsPropertyHidden(object, property.Name);
+  };
+  rows.SetSelection({sub->InspectSection()});
+  std::vector<std::string> names;
+  for (const auto &row : rows.Root().Children)
+    names.push_back(row->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Form", "Parameters"})) << "Name and Tag are hidden";
+  EXPECT_EQ(rows.FindRow("Form")->Text, "Lines");
+  TInspectorRow *parameters = rows.FindRow("Parameters");
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_TRUE(parameters->Attributes & paSubProperties);
+  ASSERT_EQ(parameters->Children.size(), 2u);
+  EXPECT_EQ(parameters->Children[0]->Name, "id");
+  EXPECT_EQ(parameters->Children[1]->Name, "mode");
+  EXPECT_EQ(rows.FindRow("Parameters.id")->Text, "3");
+  EXPECT_EQ(rows.FindRow("Parameters.mode")->Text, "") << "not given yet";
+
+  // Each write reaches the section and its sub-form control in Orders;
+  // the rows read the values again.
+  struct TCase {
+    const char *Path, *Text, *Params, *Id, *Mode;
+  };
+  for (const TCase &c : {TCase{"Parameters.mode", "list", R"("id=3","mode=list")", "3", "list"},
+                         TCase{"Parameters.id", "7", R"("id=7","mode=list")", "7", "list"},
+                         TCase{"Parameters", "mode=grid", R"("mode=grid")", "", "grid"}}) {
+    SCOPED_TRACE(c.Path);
+    TInspectorRow *row = rows.FindRow(c.Path);
+    ASSERT_NE(row, nullptr);
+    rows.SetValueText(*row, c.Text);
+    EXPECT_EQ(section.FormParams(), c.Params);
+    ASSERT_FALSE(embedded.empty());
+    EXPECT_EQ(embedded.back(), std::string("Orders.Lines1.Parameters=") + c.Params);
+    EXPECT_EQ(rows.FindRow("Parameters")->Text, c.Params);
+    EXPECT_EQ(rows.FindRow("Parameters.id")->Text, c.Id);
+    EXPECT_EQ(rows.FindRow("Parameters.mode")->Text, c.Mode);
+  }
+
+  // Without a picked section there is nothing to write into.
+  sub->ClearSelectedSection();
+  rows.SetSelection({sub->InspectSection()}, true);
+  EXPECT_TRUE(rows.FindRow("Parameters")->Children.empty());
+  const size_t writes = embedded.size();
+  rows.SetValueText(*rows.FindRow("Parameters"), "id=1");
+  EXPECT_EQ(embedded.size(), writes);
+  EXPECT_EQ(section.FormParams(), R"("mode=grid")");
+  controls::SetSubFormServices({});
 }
 
 } // namespace

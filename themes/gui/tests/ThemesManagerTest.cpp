@@ -4,8 +4,9 @@
 // thumbnail's colours.
 #include "themes/gui/ThemesManager.h"
 
-#include "controls/Button.h"
 #include "controls/Registration.h"
+#include "controls/SimpleControls.h"
+#include "themes/ThemeStyles.h"
 #include "project/FilePackager.h"
 #include "themes/effects/Transforms.h"
 #include "platform/rtl/Stream.h"
@@ -207,10 +208,16 @@ TEST_F(ThemesManagerTest, PartThumbnailsShowColoursTwoToNineInFramedSquaresAndTh
   EXPECT_GT(ink, 0);
 }
 
-TEST_F(ThemesManagerTest, TheEffectThumbnailIsASampleButtonOfTheThemesDefaultButtonStyle) {
+TEST_F(ThemesManagerTest, TheEffectThumbnailIsTheInstalledPreviewOfTheThemesDefaultButtonEffect) {
+  TDesignTheme empty("", true);
+  // Without a painter the picture stays white.
+  const QImage blank = EffectPartThumbnail(empty, 40, 40);
+  EXPECT_EQ(blank.pixel(20, 20), qRgb(255, 255, 255));
+
   controls::RegisterControlClasses();
-  controls::RegisterButtonClasses();
+  controls::RegisterSimpleControlClasses();
   effects::RegisterStandardTransforms();
+  SetEffectThumbnailPainter(controls::PaintEffectThemePreview);
   TDesignTheme *standard = ThemeManager().FindTheme("Default", false);
   TDesignTheme other("", true);
   ThemeManager().SetProjectTheme(&other);
@@ -218,14 +225,16 @@ TEST_F(ThemesManagerTest, TheEffectThumbnailIsASampleButtonOfTheThemesDefaultBut
   EXPECT_EQ(ThemeManager().ProjectTheme(), &other) << "the current theme is put back";
   ThemeManager().SetProjectTheme(nullptr);
   ASSERT_EQ(image.size(), QSize(40, 40));
-  // The shipped style's vertical gradient: lighter at the top.
-  const QRgb top = image.pixel(20, 6), bottom = image.pixel(20, 33);
+  // The sample in the middle wears the shipped effect's vertical gradient
+  // (the theme's own colours): lighter at the top.
+  const QRgb top = image.pixel(20, 13), bottom = image.pixel(20, 26);
   EXPECT_GT(qGreen(top), qGreen(bottom));
   EXPECT_GT(qBlue(top), qBlue(bottom));
-  // Without styles the sample is drawn plain: no gradient.
-  TDesignTheme empty("", true);
+  EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255)) << "white around the sample";
+  // Without effects the sample is drawn plain: no gradient.
   const QImage plain = EffectPartThumbnail(empty, 40, 40);
-  EXPECT_EQ(plain.pixel(20, 6), plain.pixel(20, 33));
+  EXPECT_EQ(plain.pixel(20, 13), plain.pixel(20, 26));
+  SetEffectThumbnailPainter(nullptr);
 }
 
 } // namespace
