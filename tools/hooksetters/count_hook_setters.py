@@ -33,7 +33,7 @@ HOOK_WORDS = (
     "Host", "Backend", "Navigator", "Library", "Views", "Checks", "Dialog", "Script", "Wizard",
     "Update", "Setup", "Extension", "Measure", "Clock", "Names", "Viewer", "Control", "Part",
     "Output", "Option", "Binder", "Task", "Manager", "Frames", "Controls", "Source", "Event",
-    "Compiler", "Help",
+    "Compiler", "Help", "Painter",
 )
 
 SKIPPED_FOLDERS = {"tests", ".git", "third_party"}
