@@ -265,6 +265,20 @@ public:
 
 constexpr const char *NewWebActionText = "<New WebAction>";
 
+// A parameter of a row's value as a sub-row of its own, edited by editor
+// on the row's property and objects.
+void AddParameterRow(TInspectorRow &row, const std::string &name, std::unique_ptr<TPropertyEditor> editor) {
+  auto param = std::make_unique<TInspectorRow>();
+  param->Name = name;
+  param->Path = row.Path + "." + name;
+  param->Property = row.Property;
+  param->Objects = row.Objects;
+  param->Parent = &row;
+  param->Editor = std::move(editor);
+  param->Attributes = param->Editor->Attributes(*param);
+  row.Children.push_back(std::move(param));
+}
+
 // One argument of a web-action handler: read-only, its text shown by the
 // ellipsis.
 class TWebActionParamEditor : public TPropertyEditor {
@@ -320,15 +334,7 @@ public:
     if (!ActionOf(row, call))
       return;
     for (const auto &[name, value] : call.Params) {
-      auto param = std::make_unique<TInspectorRow>();
-      param->Name = name;
-      param->Path = row.Path + "." + name;
-      param->Property = row.Property;
-      param->Objects = row.Objects;
-      param->Parent = &row;
-      param->Editor = std::make_unique<TWebActionParamEditor>(value);
-      param->Attributes = param->Editor->Attributes(*param);
-      row.Children.push_back(std::move(param));
+      AddParameterRow(row, name, std::make_unique<TWebActionParamEditor>(value));
     }
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
@@ -646,15 +652,7 @@ public:
     if (!section || !services.FormParameters || !services.FormParameters(section->FormName(), names))
       return;
     for (const std::string &name : names) {
-      auto param = std::make_unique<TInspectorRow>();
-      param->Name = name;
-      param->Path = row.Path + "." + name;
-      param->Property = row.Property;
-      param->Objects = row.Objects;
-      param->Parent = &row;
-      param->Editor = std::make_unique<TSectionParamEdit>(name);
-      param->Attributes = param->Editor->Attributes(*param);
-      row.Children.push_back(std::move(param));
+      AddParameterRow(row, name, std::make_unique<TSectionParamEdit>(name));
     }
   }
 };
