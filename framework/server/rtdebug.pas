@@ -47,7 +47,11 @@ type
   end;
 
   { Waits on its events on a thread of its own and runs their handlers
-    there. The terminate event is the first item of the list. }
+    there. The terminate event is the first item of the list. Start, Stop
+    and Free belong to the thread that made the receiver; Stop (and Free)
+    return once the thread has ended, so that nothing of it still runs
+    while the program ends (the memory manager of a program using cmem is
+    switched back while its units finalize). }
   TDebugEventReceiver = class(TDebugEventList)
   private
     FThread: TThread;
@@ -61,6 +65,7 @@ type
     { False when an event of the list has no handle (not running under the
       environment); the caller then frees the receiver. }
     function Start: Boolean;
+    { Signals the terminate event and waits for the thread to end. }
     procedure Stop;
     property Stopped: Boolean read FStopped;
     property TerminateEvent: TDebugEvent read FTerminateEvent;
@@ -228,10 +233,12 @@ type
     constructor Create(AReceiver: TDebugEventReceiver);
   end;
 
+{ Freed by Stop once it has ended: a thread that frees itself would still
+  be freeing its own memory after Stop returned. }
 constructor TReceiverThread.Create(AReceiver: TDebugEventReceiver);
 begin
   FReceiver := AReceiver;
-  FreeOnTerminate := True;
+  FreeOnTerminate := False;
   inherited Create(False);
 end;
 
@@ -256,7 +263,6 @@ begin
     else if Assigned(Event.Handler) then
       Event.Handler();
   until FReceiver.FStopped;
-  FReceiver.FThread := nil;
   FReceiver.FIsTerminatedEvent.Signal;
 end;
 
@@ -277,6 +283,7 @@ destructor TDebugEventReceiver.Destroy;
 var
   IsTerminatedName, TerminateName: string;
 begin
+  Stop;
   IsTerminatedName := FIsTerminatedEvent.Name;
   TerminateName := FTerminateEvent.Name;
   FIsTerminatedEvent.Free;
@@ -307,7 +314,7 @@ begin
   for I := 0 to Count - 1 do
     if Items[I].Handle < 0 then
       Exit(False);
-  { Stop waits for this one. }
+  { The thread answers the terminate event with this one. }
   if FIsTerminatedEvent.Handle < 0 then
     Exit(False);
   FStopped := False;
@@ -316,15 +323,12 @@ begin
 end;
 
 procedure TDebugEventReceiver.Stop;
-var
-  Handle: cint;
 begin
   if FThread = nil then
     Exit;
   FTerminateEvent.Signal;
-  Handle := FIsTerminatedEvent.Handle;
-  while brv_event_wait_any(@Handle, 1, -1) <> 0 do
-    ;
+  FThread.WaitFor;
+  FreeAndNil(FThread);
 end;
 
 end.

@@ -4080,6 +4080,30 @@ void WalkCommands(TDriver &driver, shell::TMainForm &live, const std::string &ta
   driver.Facts["walk." + module + ".offnow"] = Join(offNow, ",");
 }
 
+// Activates the top-level window and runs the event loop until the
+// platform has given it the focus (gives up after 30 s), as a click does
+// under a window manager. Xvfb has none: without this, the focus a closing
+// popup's grab hands back reaches none of the application's windows, and Qt
+// deactivates the application a moment later, closing a popup that a click
+// opened meanwhile. The window itself must have the focus, not a popup of
+// it: while a popup just closed still holds it, Qt counts its parent active.
+void WaitUntilActive(QWidget &window) {
+  const auto focused = [&window] {
+    return window.windowHandle() && QGuiApplication::focusWindow() == window.windowHandle();
+  };
+  if (focused())
+    return;
+  window.activateWindow();
+  QTimer wake;
+  wake.start(20);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!focused()) {
+    if (std::chrono::steady_clock::now() > until)
+      throw bravel::rtl::Exception("the window did not become active");
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
 int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **argv) {
   std::ifstream in(scriptFile);
   if (!in) {
@@ -5173,10 +5197,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         const QKeyCombination key = QKeySequence(QString::fromStdString(words.at(1)))[0];
         QTest::keyClick(&designer->Surface(), key.key(), key.keyboardModifiers());
       } else if (command == "designclick" && has("double")) {
+        WaitUntilActive(*window->window());
         QTest::mouseDClick(window, button, mods, QPoint(std::stoi(words.at(1)), std::stoi(words.at(2))));
       } else {
         const QPoint from(std::stoi(words.at(1)), std::stoi(words.at(2)));
         const QPoint to = command == "designdrag" ? QPoint(std::stoi(words.at(3)), std::stoi(words.at(4))) : from;
+        WaitUntilActive(*window->window());
         QTest::mousePress(window, button, mods, from);
         QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(window->mapToGlobal(to)), Qt::NoButton, button, mods);
         QApplication::sendEvent(window, &move);
