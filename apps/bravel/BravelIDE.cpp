@@ -31,6 +31,7 @@
 #include "platform/rtl/Messages.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/windowing/Canvas.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -39,6 +40,7 @@
 #include "shell/MainForm.h"
 #include "shell/RobotEvents.h"
 
+#include <QImage>
 #include <QString>
 
 #include <atomic>
@@ -2340,7 +2342,19 @@ const IBRColorSchemeVtbl SchemeTable = {
       const foundation::gui::TColorScheme *scheme = foundation::gui::ColorSchemeManager().CurrentScheme();
       return scheme ? int32_t(scheme->GetPartColor(part, state)) : 0;
     },
-    [](IBRColorScheme *, void *, const void *, int32_t) {}};
+    [](IBRColorScheme *, BRDeviceContext *dc, const BRRect *rect, int32_t state) {
+      const foundation::gui::TColorScheme *scheme = foundation::gui::ColorSchemeManager().CurrentScheme();
+      if (!scheme || !dc || !rect || !dc->Pixels || dc->Width <= 0 || dc->Height <= 0 || dc->Stride % 4 != 0 ||
+          dc->Stride / 4 < dc->Width)
+        return;
+      // A canvas over the caller's pixels for this call only: the painter
+      // clips to the picture and is gone before the call returns.
+      QImage picture(reinterpret_cast<uchar *>(dc->Pixels), dc->Width, dc->Height, dc->Stride, QImage::Format_ARGB32);
+      {
+        windowing::TCanvas canvas(&picture);
+        scheme->DrawButtonHighlight(canvas, {rect->Left, rect->Top, rect->Right, rect->Bottom}, state);
+      }
+    }};
 IBRColorScheme *CurrentScheme(IBRIDE *) {
   auto *object = new TSchemeObject;
   object->Base.Vtbl = &SchemeTable;

@@ -286,8 +286,9 @@ public:
       const auto *value = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
       return value ? int32_t(std::llround(*value)) : 0;
     };
-    // No device context reaches a script: the highlight has nothing to
-    // be drawn on.
+    // A script has no picture of its own to draw on (its DC is 0, and a
+    // number from a script is never taken for the caller's pixels): the
+    // call draws nothing and is no error.
     if (rtl::SameText(name, "DrawButtonHighLight"))
       return {};
     return double(FRef->Vtbl->GetPartColor(FRef, number(0), number(1)));

@@ -313,6 +313,22 @@ void TColorScheme::DrawStateLine(windowing::TCanvas &canvas, const windowing::TR
   canvas.LineTo(rect.Right - 1, rect.Bottom - 1);
 }
 
+void TColorScheme::DrawButtonHighlight(windowing::TCanvas &canvas, const windowing::TRect &rect, int state) const {
+  if (state <= vsNormal || state >= VisualStateCount || rect.IsEmpty())
+    return;
+  // A scheme without colours (no palette image) has no highlight.
+  const TColor top = GetPartColor(SlotButtonFaceTop, state), bottom = GetPartColor(SlotButtonFaceBottom, state);
+  if (top != windowing::clNone && bottom != windowing::clNone)
+    canvas.FillVerticalGradient(rect, top, bottom);
+  const TColor border = GetPartColor(SlotButtonBorder, state);
+  if (state == vsActive || border == windowing::clNone)
+    return;
+  canvas.FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1}, border);
+  canvas.FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, border);
+  canvas.FillRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom}, border);
+  canvas.FillRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom}, border);
+}
+
 bool IsLightColorScheme(const TColorScheme &scheme) {
   const std::string &n = scheme.Name();
   return n == "Bravel3" || n == "Silver" || n == "Blue";

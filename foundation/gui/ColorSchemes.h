@@ -48,6 +48,11 @@ inline constexpr const char VisualStateLegend[] =
 inline constexpr int SlotDocumentClientTop = 1010;
 inline constexpr int SlotDocumentClientBottom = 1011;
 inline constexpr int SlotDocumentClientText = 1029;
+// A hot, pressed or selected button's face (a vertical gradient from the
+// first colour to the second) and its border.
+inline constexpr int SlotButtonFaceTop = 1012;
+inline constexpr int SlotButtonFaceBottom = 1013;
+inline constexpr int SlotButtonBorder = 1018;
 
 struct TPaletteSlotInfo {
   const char *Name;
@@ -114,6 +119,13 @@ public:
   // After the skin drew a part in rect: the underline of states other than
   // normal and active.
   void DrawStateLine(windowing::TCanvas &canvas, const windowing::TRect &rect, int state) const;
+
+  // A button's highlight for state in rect, as the environment's buttons
+  // are painted: a normal button has no face; any other state the face
+  // gradient of that state, and for states other than active a one-pixel
+  // border of that state's colour inside rect. States outside the ten
+  // visual states draw nothing.
+  void DrawButtonHighlight(windowing::TCanvas &canvas, const windowing::TRect &rect, int state) const;
 
   // The scheme image file named prefix + Name + ".png" when it exists (the
   // name matched ignoring case when the exact one is missing); else empty.

@@ -108,14 +108,43 @@ static inline void BRValueClear(BRValue *value) {
   value->Value.Integer = 0;
 }
 
+/* A picture a library owns and lets the environment draw into: the
+   device context of the drawing calls. Each pixel is 0xAARRGGBB (not
+   premultiplied), as control adapters draw (controls/adapter_abi.h).
+   Pixels  the first pixel of the top row.
+   Width, Height  in pixels.
+   Stride  bytes from the start of one row to the start of the next: a
+           multiple of 4, at least 4 * Width.
+   The environment draws only inside the picture and keeps no pointer
+   once the call returns; a picture of another shape is not drawn on. */
+typedef struct BRDeviceContext {
+  uint32_t *Pixels;
+  int32_t Width;
+  int32_t Height;
+  int32_t Stride;
+} BRDeviceContext;
+
+/* A rectangle in pixels; Right and Bottom lie just outside it. */
+typedef struct BRRect {
+  int32_t Left;
+  int32_t Top;
+  int32_t Right;
+  int32_t Bottom;
+} BRRect;
+
 /* IBRColorScheme 1FB92262-24D0-4EE0-80E9-6017063CFF89: whichever colour
-   scheme of the environment is current at each call. DrawButtonHighLight
-   takes a platform device context, which there is none of here: it does
-   nothing. */
+   scheme of the environment is current at each call.
+   DrawButtonHighLight draws the current scheme's button highlight for
+   the visual state into rect of the picture dc: state 0 (normal) draws
+   nothing; the others the button face of that state (the gradient of
+   palette slots 1012 to 1013), and every state but 3 (active) a one-pixel
+   border of slot 1018 inside rect. What lies outside the picture is left
+   out; a NULL dc or rect draws nothing. Scripts have no picture of their
+   own: their calls (with DC 0) draw nothing. */
 typedef struct IBRColorSchemeVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRColorScheme)
   int32_t (*GetPartColor)(IBRColorScheme *self, int32_t part, int32_t state);
-  void (*DrawButtonHighLight)(IBRColorScheme *self, void *dc, const void *rect, int32_t state);
+  void (*DrawButtonHighLight)(IBRColorScheme *self, BRDeviceContext *dc, const BRRect *rect, int32_t state);
 } IBRColorSchemeVtbl;
 struct IBRColorScheme {
   const IBRColorSchemeVtbl *Vtbl;

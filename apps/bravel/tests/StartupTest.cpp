@@ -2,6 +2,7 @@
 // own, one test per service: what each does for the program once started,
 // what the shut-down takes out again, and the step list's order.
 #include "apps/bravel/Startup.h"
+#include "apps/bravel/api/BravelIDE.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/binder/BinderServices.h"
@@ -98,6 +99,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <stdexcept>
 #include <fstream>
@@ -111,6 +113,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+
+extern "C" IBRIDE *IDEAPI_GetBravelIDE(void);
 
 namespace bravel::app {
 namespace {
@@ -271,6 +275,63 @@ TEST_F(StartupTest, ConfigurationSchemesAndCursorsComeFromTheProgram) {
   }
   EXPECT_EQ(QApplication::font().pixelSize(), 11);
   EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
+}
+
+// A loaded library's picture with the current scheme's button highlight
+// drawn into it: the state's border (or, for the active state, its face)
+// on the rectangle's edge, cut at the picture's edges; the rest of the
+// rows, their padding included, as they were; nothing drawn for the
+// normal state, without a picture or rectangle, or on a picture whose
+// rows are shorter than its width.
+TEST_F(StartupTest, TheSchemeObjectDrawsTheButtonHighlightIntoTheLibrarysPicture) {
+  IBRIDE *root = IDEAPI_GetBravelIDE();
+  IBRColorScheme *scheme = root->Vtbl->GetCurrentColorScheme(root);
+  root->Vtbl->Release(root);
+  ASSERT_NE(scheme, nullptr);
+  // Colours are 0x00BBGGRR, pixels 0xAARRGGBB.
+  const auto pixel = [scheme](int32_t part, int32_t state) {
+    const auto c = uint32_t(scheme->Vtbl->GetPartColor(scheme, part, state));
+    return 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+  };
+  constexpr uint32_t Untouched = 0x12345678u;
+  constexpr int Width = 16, Height = 12, RowPixels = 20;
+  const struct {
+    BRRect Rect;
+    int32_t State;
+    int X, Y;  // on the rectangle's edge, inside the picture
+    int32_t Part;  // whose colour (for State) is there; 0: untouched
+  } cases[] = {
+      {{2, 2, 10, 8}, 0, 2, 2, 0},
+      {{2, 2, 10, 8}, 1, 2, 2, gui::SlotButtonBorder},
+      {{2, 2, 10, 8}, 1, 9, 7, gui::SlotButtonBorder},
+      {{2, 2, 10, 8}, 3, 5, 2, gui::SlotButtonFaceTop},
+      {{2, 2, 10, 8}, 3, 5, 7, gui::SlotButtonFaceBottom},
+      {{-4, -4, 6, 5}, 2, 5, 0, gui::SlotButtonBorder},
+      {{10, 2, 30, 8}, 4, 15, 2, gui::SlotButtonBorder},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Rect.Left << "," << c.Rect.Top << " state " << c.State);
+    std::vector<uint32_t> pixels(size_t(RowPixels * Height), Untouched);
+    BRDeviceContext dc{pixels.data(), Width, Height, RowPixels * 4};
+    scheme->Vtbl->DrawButtonHighLight(scheme, &dc, &c.Rect, c.State);
+    EXPECT_EQ(pixels[size_t(c.Y * RowPixels + c.X)], c.Part ? pixel(c.Part, c.State) : Untouched);
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < RowPixels; ++x)
+        if (x >= Width || x < c.Rect.Left || x >= c.Rect.Right || y < c.Rect.Top || y >= c.Rect.Bottom) {
+          ASSERT_EQ(pixels[size_t(y * RowPixels + x)], Untouched) << x << "," << y;
+        }
+  }
+  std::vector<uint32_t> pixels(size_t(RowPixels * Height), Untouched);
+  const BRRect rect{0, 0, Width, Height};
+  BRDeviceContext dc{pixels.data(), Width, Height, RowPixels * 4};
+  scheme->Vtbl->DrawButtonHighLight(scheme, nullptr, &rect, 4);
+  scheme->Vtbl->DrawButtonHighLight(scheme, &dc, nullptr, 4);
+  BRDeviceContext narrow{pixels.data(), Width, Height, Width * 4 - 4};
+  scheme->Vtbl->DrawButtonHighLight(scheme, &narrow, &rect, 4);
+  BRDeviceContext uneven{pixels.data(), Width, Height, RowPixels * 4 - 2};
+  scheme->Vtbl->DrawButtonHighLight(scheme, &uneven, &rect, 4);
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), Untouched), RowPixels * Height);
+  scheme->Vtbl->Release(scheme);
 }
 
 // The SOAP transport.

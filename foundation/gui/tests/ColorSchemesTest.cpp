@@ -8,6 +8,7 @@
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/windowing/Application.h"
+#include "platform/windowing/Canvas.h"
 
 #include "foundation/gui/tests/OneConfigValue.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -301,6 +303,61 @@ TEST(ColorSchemes, EveryBuiltInSchemeResolvesEveryColourSlot) {
     const TColor text = scheme->GetPartColor(SlotDocumentClientText, vsNormal);
     EXPECT_EQ(brightness(surface) > brightness(text), IsLightColorScheme(*scheme));
   }
+}
+
+// A button highlight drawn on a transparent picture: the face gradient of
+// the state (its first and last rows exactly the scheme's two colours),
+// the state's border on the rectangle's edge for every state but normal
+// and active, nothing outside the rectangle, nothing for normal or a state
+// the scheme has no colours for. Every cell of the palette has its own
+// colour, so a wrong slot or state shows.
+TEST(ColorSchemes, ButtonHighlightPaintsTheStatesFaceAndBorder) {
+  TScratchFolder folder;
+  WritePalette(folder / "Palette_Ocean.png");
+  const TColorScheme ocean("Ocean", folder.Path());
+  const auto rgb = [&ocean](int slot, int state) { return windowing::ToQColor(ocean.GetPartColor(slot, state)).rgba(); };
+  const windowing::TRect rect{2, 3, 10, 9};
+  for (int state : {-1, 0, 1, 2, 3, 4, 7, 9, 10}) {
+    SCOPED_TRACE(state);
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(0);
+    {
+      windowing::TCanvas canvas(&image);
+      ocean.DrawButtonHighlight(canvas, rect, state);
+    }
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (!rect.Contains({x, y}) || state < 1 || state > 9) {
+          ASSERT_EQ(image.pixel(x, y), 0u) << x << "," << y;
+        }
+    if (state < 1 || state > 9)
+      continue;
+    const QRgb top = rgb(SlotButtonFaceTop, state), bottom = rgb(SlotButtonFaceBottom, state);
+    const QRgb border = rgb(SlotButtonBorder, state);
+    ASSERT_NE(border, top);
+    ASSERT_NE(border, bottom);
+    // The edge: the face where there is no border, else the border all round.
+    const bool outlined = state != vsActive;
+    EXPECT_EQ(image.pixel(5, 3), outlined ? border : top);
+    EXPECT_EQ(image.pixel(5, 8), outlined ? border : bottom);
+    EXPECT_EQ(image.pixel(2, 3), outlined ? border : top);
+    EXPECT_EQ(image.pixel(9, 8), outlined ? border : bottom);
+    for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
+      EXPECT_EQ(image.pixel(2, y) == border, outlined) << y;
+      EXPECT_EQ(image.pixel(9, y) == border, outlined) << y;
+      EXPECT_NE(image.pixel(5, y), border) << y;
+      EXPECT_EQ(qAlpha(image.pixel(5, y)), 255) << y;
+    }
+  }
+  // A scheme without a palette has no highlight to draw.
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(0);
+  {
+    windowing::TCanvas canvas(&image);
+    TColorScheme("Plain", folder.Path()).DrawButtonHighlight(canvas, {0, 0, 4, 4}, vsPressed);
+  }
+  EXPECT_EQ(image.pixel(0, 0), 0u);
+  EXPECT_EQ(image.pixel(1, 1), 0u);
 }
 
 TEST(ColorSchemes, NameDependentValues) {

@@ -770,6 +770,41 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
   design->Vtbl->Release(design);
 }
 
+/* The scheme's colour of a part as a pixel of the library's picture. */
+static uint32_t PixelOf(IBRColorScheme *scheme, int32_t part, int32_t state) {
+  uint32_t c = (uint32_t)scheme->Vtbl->GetPartColor(scheme, part, state);
+  return 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+}
+
+/* The current scheme's button highlight drawn into a picture of the
+   library's own, a pixel wider per row than drawn: pressed, its border on
+   the rectangle's corner; active, its face there; normal, nothing; around
+   the rectangle and without a picture, nothing either. */
+static void DrawHighlights(FILE *out, IBRColorScheme *scheme) {
+  enum { Width = 8, Height = 6, Row = 9, Untouched = 0x00ABCDEF };
+  uint32_t pixels[Row * Height];
+  BRDeviceContext dc = {pixels, Width, Height, Row * 4};
+  const BRRect rect = {1, 1, 7, 5};
+  const int32_t states[3] = {4, 3, 0};
+  uint32_t corner[3];
+  int outside = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < Row * Height; ++k)
+      pixels[k] = Untouched;
+    scheme->Vtbl->DrawButtonHighLight(scheme, &dc, &rect, states[i]);
+    corner[i] = pixels[Row + 1];
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Row; ++x)
+        if ((x < 1 || x >= 7 || y < 1 || y >= 5) && pixels[y * Row + x] != Untouched)
+          ++outside;
+  }
+  scheme->Vtbl->DrawButtonHighLight(scheme, NULL, &rect, 4);
+  scheme->Vtbl->DrawButtonHighLight(scheme, &dc, NULL, 4);
+  fprintf(out, "button highlight pressed border %d active face %d normal untouched %d, drawn outside %d\n",
+          corner[0] == PixelOf(scheme, 1018, 4), corner[1] == PixelOf(scheme, 1012, 3), corner[2] == Untouched,
+          outside);
+}
+
 void BravelAutomationStart(void) {
   const char *fileName = getenv("BRAVEL_AUTOMATION_OUT");
   FILE *out = fileName ? fopen(fileName, "w") : NULL;
@@ -786,7 +821,7 @@ void BravelAutomationStart(void) {
   IBRColorScheme *scheme = ide->Vtbl->GetCurrentColorScheme(ide);
   fprintf(out, "colour scheme %d\n", scheme != NULL);
   if (scheme) {
-    scheme->Vtbl->GetPartColor(scheme, 1, 0);
+    DrawHighlights(out, scheme);
     scheme->Vtbl->Release(scheme);
   }
   /* A package's settings: written in a nested bracket, read back by a
