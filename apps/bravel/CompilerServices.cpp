@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/StyleDataBuild.h"
 
+#include "controls/CustomControls.h"
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
@@ -77,6 +79,7 @@ namespace bravel::app {
 namespace {
 
 namespace gui = foundation::gui;
+namespace fs = std::filesystem;
 
 // The Errors panel shows what the compiler keeps for it: a copy of each
 // entry, as the panel owns its own.
@@ -381,6 +384,21 @@ protected:
         Data->DataFields.emplace_back(column.Name, column.SQLName);
   }
 
+  // The script controls whose package ships a unit of the script's name
+  // that the side's search path finds: their placed controls take their
+  // run-time class from it. A package without one is left out, and its
+  // controls stay the framework's plain custom control.
+  void ReadPackagedControlUnits(const project::TBRProject &project) {
+    for (const controls::TCustomControlInfo *info : controls::CustomControlsManager().GetControls()) {
+      if (!info->ControlClass || !rtl::SameText(fs::path(info->ScriptFile).extension().string(), ".pas"))
+        continue;
+      const std::string unit = fs::path(info->ScriptFile).stem().string();
+      std::string fileName;
+      if (!unit.empty() && compiler::build::sources::FindFile(project, unit, ServerSide, fileName))
+        Data->PackagedControlUnits.emplace_back(info->ControlClass->Name(), unit);
+    }
+  }
+
   void DoExecute() override {
     project::TBRProject *project = SourceProject();
     if (project && Application) {
@@ -393,6 +411,10 @@ protected:
         Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
         Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
       Data->RegisteredServerEvents = editor::RegisteredCodeDesignerEvents();
+    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Widget)))
+      ReadPackagedControlUnits(*project);
     if (Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
       return;
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
