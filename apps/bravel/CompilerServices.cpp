@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -79,7 +78,6 @@ namespace bravel::app {
 namespace {
 
 namespace gui = foundation::gui;
-namespace fs = std::filesystem;
 
 // The Errors panel shows what the compiler keeps for it: a copy of each
 // entry, as the panel owns its own.
@@ -390,11 +388,9 @@ protected:
   // controls stay the framework's plain custom control.
   void ReadPackagedControlUnits(const project::TBRProject &project) {
     for (const controls::TCustomControlInfo *info : controls::CustomControlsManager().GetControls()) {
-      if (!info->ControlClass || !rtl::SameText(fs::path(info->ScriptFile).extension().string(), ".pas"))
-        continue;
-      const std::string unit = fs::path(info->ScriptFile).stem().string();
+      const std::string unit = info->UnitName();
       std::string fileName;
-      if (!unit.empty() && compiler::build::sources::FindFile(project, unit, ServerSide, fileName))
+      if (info->ControlClass && !unit.empty() && compiler::build::sources::FindFile(project, unit, ServerSide, fileName))
         Data->PackagedControlUnits.emplace_back(info->ControlClass->Name(), unit);
     }
   }
