@@ -357,6 +357,12 @@ void TDisplayCodeGenerator::AddControlFields() {
   });
 }
 
+std::string TDisplayCodeGenerator::DeclaredFieldType(std::string_view name) const {
+  const TClassDeclaration *type = FindClass(ClassName());
+  const auto *field = type && type->GetFields() ? EntityAs<TField>(type->GetFields()->FindByName(name)) : nullptr;
+  return field && field->GetTypeReference() ? field->GetTypeReference()->GetName() : std::string();
+}
+
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
   const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
   // The events a widget's code declares: one whose handler the browser's
@@ -366,7 +372,10 @@ void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool roo
   // A control written as a script is the framework's CustomControl in the
   // page, which has none of the events its script declares (the script
   // runs in the designer only): nothing is bound on it.
-  const bool scriptControl = !root && rtl::SameText(node.ClassName, "CustomControl");
+  // So is one the developer's class declares so (placed before its
+  // package shipped the unit of its own class).
+  const bool scriptControl = !root && (rtl::SameText(node.ClassName, "CustomControl") ||
+                                       rtl::SameText(DeclaredFieldType(node.Name), "CustomControl"));
   if ((node.HasNameAndClass() || root) && !scriptControl) {
     for (const std::string &name : node.Events) {
       const std::string handler = node.GetAttributeText(name);

@@ -168,6 +168,9 @@ protected:
   // "<N>.<event> := <handler>;" of each browser-side handler of the node and
   // its subtree (the root's without "<N>.").
   void WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent);
+  // The type name of the document class's field of that name; empty
+  // without one.
+  std::string DeclaredFieldType(std::string_view name) const;
   // "Var" and a local of each control of the subtree made once per row,
   // then of each of more; nothing for none.
   void WriteLocalDeclarations(const TDesignNode &root, const std::vector<const TDesignNode *> &more = {});

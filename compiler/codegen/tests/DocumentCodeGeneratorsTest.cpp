@@ -509,9 +509,6 @@ struct TScriptClassControls final : TDesignControls {
 // and its creation keeps the class. Without the unit it stays the page's
 // CustomControl, which has none of those events.
 TEST_F(DocumentGenerators, APackagedScriptControlKeepsItsClassAndEventsWhenItsPackageDeclaresThem) {
-  AddSource("Board", "program Board;\ntype\n  Board = class\n"
-                     "    procedure Lamp1Lit(Sender: TObject; Level: Integer);\n  end;\n"
-                     "procedure Board.Lamp1Lit(Sender: TObject; Level: Integer);\nbegin\nend;\nbegin\nend.\n");
   struct TLampData : TInlineItemDataSource {
     std::vector<std::pair<std::string, std::string>> Units;
     bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
@@ -525,16 +522,24 @@ TEST_F(DocumentGenerators, APackagedScriptControlKeepsItsClassAndEventsWhenItsPa
   const struct {
     const char *Name;
     std::vector<std::pair<std::string, std::string>> Units;
+    const char *Declared;
     const char *FieldClass;
     bool Bound;
     std::vector<std::string> Own;
   } cases[] = {
-      {"no unit", {}, "CustomControl", false, {}},
-      {"the package's unit", {{"tlamp", "Lamps"}}, "TLamp", true, {"tlamp"}},
-      {"another package's unit", {{"TDial", "Dials"}}, "CustomControl", false, {"TDial"}},
+      {"no unit", {}, "", "CustomControl", false, {}},
+      {"the package's unit", {{"tlamp", "Lamps"}}, "", "TLamp", true, {"tlamp"}},
+      {"another package's unit", {{"TDial", "Dials"}}, "", "CustomControl", false, {"TDial"}},
+      // Placed before the package shipped its unit: the developer's field
+      // has none of the script's events.
+      {"declared as the shared class", {{"TLamp", "Lamps"}}, "    Lamp1: CustomControl;\n", "CustomControl", false,
+       {"TLamp"}},
   };
   for (const auto &entry : cases) {
     // Each case completes the class afresh.
+    AddSource("Board", std::string("program Board;\ntype\n  Board = class\n") + entry.Declared +
+                           "    procedure Lamp1Lit(Sender: TObject; Level: Integer);\n  end;\n"
+                           "procedure Board.Lamp1Lit(Sender: TObject; Level: Integer);\nbegin\nend;\nbegin\nend.\n");
     TProgramme *programme = LoadOpen("Board");
     TUnit *unit = programme->GetProjectUnit();
     unit->SetItemKind(uint8_t(TUnitItemKind::Form));
