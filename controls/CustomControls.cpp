@@ -203,6 +203,17 @@ bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
 
 } // namespace
 
+std::string TCustomControlInfo::UnitName() const {
+  const std::filesystem::path file(ScriptFile);
+  return rtl::SameText(file.extension().string(), ".pas") ? file.stem().string() : std::string();
+}
+
+bool TCustomControlsManager::HasRunTimeClass(std::string_view className) const {
+  const TCustomControlInfo *info = FindByClassName(className);
+  const std::string unit = info ? info->UnitName() : std::string();
+  return !unit.empty() && UnitFound && UnitFound(unit);
+}
+
 std::string TCustomControlInfo::GetDisplayName() const {
   return !DisplayName.empty() || !ControlClass ? DisplayName : ControlClass->Name();
 }

@@ -63,6 +63,10 @@ struct TCustomControlInfo {
   std::string DriverLibrary;
   // The display name, else the class name.
   std::string GetDisplayName() const;
+  // A script's unit name: its file name without folder and extension; a
+  // package ships its run-time class in a unit of that name. Empty for a
+  // widget (its unit is the project's).
+  std::string UnitName() const;
   // The files that may hold the class's icon, in the order they are tried:
   // with the folder of its package (installed in the open project; empty
   // otherwise) the script's name with ".ico" in that folder's "Icons",
@@ -104,6 +108,9 @@ public:
   // (named without regard to case); without it no class counts as used.
   // The program installs it.
   std::function<bool(const std::string &className)> ClassUsed;
+  // Whether the open project's browser programme finds a unit of that
+  // name; without it none is found. The program installs it.
+  std::function<bool(const std::string &unitName)> UnitFound;
   void SetDesignReader(TWidgetDesignReader reader) { FDesignReader = std::move(reader); }
   void SetCodeReader(TWidgetCodeReader reader) { FCodeReader = std::move(reader); }
 
@@ -189,6 +196,9 @@ public:
   const TCustomControlInfo *FindByClass(const component::TClassInfo &cls) const;
   // Ignoring case.
   const TCustomControlInfo *FindByClassName(std::string_view name) const;
+  // Whether a script control of the class is made of its own class at run
+  // time: its package ships the script's unit, which UnitFound finds.
+  bool HasRunTimeClass(std::string_view className) const;
   // Exactly that file name.
   const TCustomControlInfo *FindByScriptFile(std::string_view file) const;
   std::vector<const TCustomControlInfo *> GetControls() const;

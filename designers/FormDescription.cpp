@@ -7,6 +7,7 @@
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
+#include "controls/CustomControls.h"
 #include "controls/NavigationBar.h"
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
@@ -637,8 +638,10 @@ void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
     }
     const std::string parent = FParent->FKind == TFormNodeKind::nkForm ? "Self" : Q(FParent->Name());
     // The framework's class of a control made by a script is the one
-    // script controls share.
-    const std::string className = framework ? FObject->CodeClassName() : ClassName();
+    // script controls share, unless its package declares the class.
+    const bool ownClass = framework && dynamic_cast<const controls::TCustomControlObject *>(FObject.get()) &&
+                          GetFormObject().IsOwnScriptClass(ClassName());
+    const std::string className = framework && !ownClass ? FObject->CodeClassName() : ClassName();
     code.Lines.push_back(std::string(indent) + Q(Name()) + ":=" + Q(className) + ".Create(" +
                          PascalLiteral(Name()) + "," + parent + ");");
     if (HasWidth() && !framework)
@@ -957,6 +960,11 @@ void TFormObject::LoadFromString(std::string_view xml) {
   Object().SetClassName(document.GetAttribute("brn:name"));
   FEncoding = rtl::LowerCase(document.Encoding());
   TFormLoader(*FClasses).Load(*this, document);
+}
+
+bool TFormObject::IsOwnScriptClass(std::string_view className) const {
+  return std::any_of(FOwnScriptClasses.begin(), FOwnScriptClasses.end(),
+                     [&](const std::string &entry) { return rtl::SameText(entry, className); });
 }
 
 std::string TFormObject::GetWidthText() const {

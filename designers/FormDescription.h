@@ -202,6 +202,10 @@ public:
   // Off: the description's full statements.
   void SetForFramework(bool value) { FForFramework = value; }
   bool ForFramework() const { return FForFramework; }
+  // The script controls' classes that keep their own class in the
+  // framework's statements: a unit of their package declares it.
+  void SetOwnScriptClasses(std::vector<std::string> classes) { FOwnScriptClasses = std::move(classes); }
+  bool IsOwnScriptClass(std::string_view className) const;
 
   // Reads the design XML into the (empty) tree. A malformed text raises the
   // parser's error; what was read stays until Clear.
@@ -230,6 +234,7 @@ private:
   std::vector<std::string> FFieldInfos;
   std::string FEncoding = "utf-8";
   bool FForFramework = false;
+  std::vector<std::string> FOwnScriptClasses;
 };
 
 // Fixed screen metrics of the generated window (96 dpi).

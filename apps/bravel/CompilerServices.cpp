@@ -14,6 +14,7 @@
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/StyleDataBuild.h"
 
+#include "controls/CustomControls.h"
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
@@ -381,6 +382,19 @@ protected:
         Data->DataFields.emplace_back(column.Name, column.SQLName);
   }
 
+  // The script controls whose package ships a unit of the script's name
+  // that the side's search path finds: their placed controls take their
+  // run-time class from it. A package without one is left out, and its
+  // controls stay the framework's plain custom control.
+  void ReadPackagedControlUnits(const project::TBRProject &project) {
+    for (const controls::TCustomControlInfo *info : controls::CustomControlsManager().GetControls()) {
+      const std::string unit = info->UnitName();
+      std::string fileName;
+      if (info->ControlClass && !unit.empty() && compiler::build::sources::FindFile(project, unit, ServerSide, fileName))
+        Data->PackagedControlUnits.emplace_back(info->ControlClass->Name(), unit);
+    }
+  }
+
   void DoExecute() override {
     project::TBRProject *project = SourceProject();
     if (project && Application) {
@@ -393,6 +407,10 @@ protected:
         Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
         Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
       Data->RegisteredServerEvents = editor::RegisteredCodeDesignerEvents();
+    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Widget)))
+      ReadPackagedControlUnits(*project);
     if (Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
       return;
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||

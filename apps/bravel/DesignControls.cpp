@@ -87,6 +87,7 @@ bool TControlLibraryDesignControls::WriteCreation(const std::string &design, std
     }
     designers::TFormObject form(std::move(classes));
     form.SetForFramework(true);
+    form.SetOwnScriptClasses(creation.OwnClasses);
     form.LoadFromString(xml);
     designers::TFormCode code;
     form.WriteCreation(code, indentation);

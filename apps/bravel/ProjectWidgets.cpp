@@ -20,6 +20,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/WidgetUpdater.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
@@ -146,6 +147,12 @@ static void InstallProjectWidgets() {
     return package ? package->GetDir() : std::string();
   };
   manager.ClassUsed = ScriptClassUsed;
+  manager.UnitFound = [](const std::string &unitName) {
+    project::TProjectManager *projects = project::ProjectManager();
+    project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+    std::string fileName;
+    return project && compiler::build::sources::FindFile(*project, unitName, false, fileName);
+  };
   foundation::RegisterService<compiler::build::TControlResources>(&GControlResources);
   controls::TWidgetServices services;
   services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
@@ -161,6 +168,7 @@ static void UninstallProjectWidgets() {
   foundation::UnregisterService<project::TWidgetRegistryServices>(&GWidgetRegistry);
   foundation::UnregisterService<compiler::build::TControlResources>(&GControlResources);
   controls::CustomControlsManager().ClassUsed = nullptr;
+  controls::CustomControlsManager().UnitFound = nullptr;
   controls::SetWidgetServices({});
   controls::CustomControlsManager().Clear();
   controls::CustomControlsManager().SetDesignReader(nullptr);

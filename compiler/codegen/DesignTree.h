@@ -55,6 +55,10 @@ struct TDesignNode {
 // The creation statements of a design's controls, in design order, and
 // what the writer refused, one message a line.
 struct TDesignCreation {
+  // Asked: the script controls' classes that the programme declares (their
+  // package ships a unit for them); their controls are made of their own
+  // class instead of the one script controls share.
+  std::vector<std::string> OwnClasses;
   std::vector<std::string> Lines;
   std::vector<std::string> Messages;
 };

@@ -257,6 +257,17 @@ bool IsWidgetPart(const TDesignNode &node, const std::vector<std::string> &widge
   return false;
 }
 
+// Every node below root (as ForEachDesignNode walks) whose stream class
+// is className takes that class as its run-time class.
+void KeepStreamClass(TDesignNode &root, std::string_view className) {
+  for (const auto &child : root.Children) {
+    if (rtl::SameText(child->StreamClassName, className))
+      child->ClassName = child->StreamClassName;
+    if (child->HasNameAndClass())
+      KeepStreamClass(*child, className);
+  }
+}
+
 } // namespace
 
 // Designed documents
@@ -267,6 +278,10 @@ const TDesignNode *TDisplayCodeGenerator::FormObject() const {
     if (!Data().Design.empty() && Unit()) {
       try {
         FDesign = ReadDesign(Data().Design, Unit()->GetName());
+        // A script control whose package declares its class is of that
+        // class in the programme, not of the one script controls share.
+        for (const auto &entry : Data().PackagedControlUnits)
+          KeepStreamClass(*FDesign, entry.first);
       } catch (const std::exception &failure) {
         ReportGeneratorError("The design of " + Unit()->GetName() + " cannot be read: " + failure.what());
       }
@@ -289,25 +304,38 @@ bool TDisplayCodeGenerator::HasInlineCode() const {
   return form && FindClass(form->ClassName);
 }
 
-// The units of the project's widgets placed on the document, each once in
-// the order first met, unless the unit's own uses name them: the class of a
-// placed widget is declared there.
+// The units of the project's widgets and of the packaged script controls
+// placed on the document, each once in the order first met, unless the
+// unit's own uses name them: the class of a placed widget is declared in
+// its unit, a packaged control's run-time class in its package's. A unit
+// named like the document is never used.
 void TDisplayCodeGenerator::WriteUsesSource() {
   const TDesignNode *form = FormObject();
-  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
-  if (!form || !project)
+  if (!form)
     return;
-  const std::vector<std::string> widgets = ProjectWidgets(*project);
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  const std::vector<std::string> widgets = project ? ProjectWidgets(*project) : std::vector<std::string>();
+  const std::vector<std::pair<std::string, std::string>> &packaged = Data().PackagedControlUnits;
   const TNamedEntityList *own = Unit()->GetUsedUnits();
   std::vector<std::string> used;
+  auto use = [&](const std::string &name) {
+    if (name.empty() || rtl::SameText(name, form->Name) || rtl::SameText(name, form->ClassName) ||
+        rtl::SameText(name, Unit()->GetName()) || (own && own->FindByName(rtl::LowerCase(name))) ||
+        IsOneOf(used, name))
+      return;
+    used.push_back(name);
+  };
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
-    if (!node.HasNameAndClass() || rtl::SameText(node.ClassName, form->ClassName) ||
-        rtl::SameText(node.ClassName, Unit()->GetName()))
+    if (!node.HasNameAndClass())
       return;
     for (const std::string &widget : widgets)
-      if (rtl::SameText(widget, node.ClassName) && !(own && own->FindByName(rtl::LowerCase(widget))) &&
-          std::none_of(used.begin(), used.end(), [&](const std::string &name) { return rtl::SameText(name, widget); }))
-        used.push_back(widget);
+      if (rtl::SameText(widget, node.ClassName))
+        use(widget);
+    // A script control's run-time class is the framework's until its
+    // package's unit names it: the stream keeps the script's class.
+    for (const auto &[className, unit] : packaged)
+      if (rtl::SameText(className, node.StreamClassName) || rtl::SameText(className, node.ClassName))
+        use(unit);
   });
   if (!used.empty())
     WriteUses(used);
@@ -329,6 +357,12 @@ void TDisplayCodeGenerator::AddControlFields() {
   });
 }
 
+std::string TDisplayCodeGenerator::DeclaredFieldType(std::string_view name) const {
+  const TClassDeclaration *type = FindClass(ClassName());
+  const auto *field = type && type->GetFields() ? EntityAs<TField>(type->GetFields()->FindByName(name)) : nullptr;
+  return field && field->GetTypeReference() ? field->GetTypeReference()->GetName() : std::string();
+}
+
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
   const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
   // The events a widget's code declares: one whose handler the browser's
@@ -338,7 +372,10 @@ void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool roo
   // A control written as a script is the framework's CustomControl in the
   // page, which has none of the events its script declares (the script
   // runs in the designer only): nothing is bound on it.
-  const bool scriptControl = !root && rtl::SameText(node.ClassName, "CustomControl");
+  // So is one the developer's class declares so (placed before its
+  // package shipped the unit of its own class).
+  const bool scriptControl = !root && (rtl::SameText(node.ClassName, "CustomControl") ||
+                                       rtl::SameText(DeclaredFieldType(node.Name), "CustomControl"));
   if ((node.HasNameAndClass() || root) && !scriptControl) {
     for (const std::string &name : node.Events) {
       const std::string handler = node.GetAttributeText(name);
@@ -532,6 +569,8 @@ void TFormBrowserCodeGenerator::WriteCreateFormControls(const TDesignNode &form)
   // The control library writes the statements from the stored design.
   if (const TDesignControls *controls = DesignControls()) {
     TDesignCreation creation;
+    for (const auto &[className, unit] : Data().PackagedControlUnits)
+      creation.OwnClasses.push_back(className);
     controls->WriteCreation(design, Unit()->GetName(), "    ", creation);
     for (const std::string &message : creation.Messages)
       ReportGeneratorError("The design of " + Unit()->GetName() + ": " + message);

@@ -84,6 +84,11 @@ struct TInlineItemData {
   // the server's (class name, event name, in registration order), as they
   // stood when the item was read.
   std::vector<std::pair<std::string, std::string>> RegisteredServerEvents;
+  // Forms, reports and widgets: the script controls of packages whose
+  // package ships a unit the side's search path finds (class name, unit
+  // name: the script's file name without folder and extension). A placed
+  // control of such a class names that unit in the document's uses.
+  std::vector<std::pair<std::string, std::string>> PackagedControlUnits;
 };
 
 // Fills the item's data for a generator; the project layer registers it
@@ -152,7 +157,8 @@ public:
   const TDesignNode *FormObject() const;
   // The unit declares the design's class.
   bool HasInlineCode() const override;
-  // The units of the project's widgets placed on the document.
+  // The units of the project's widgets and of the packaged script
+  // controls placed on the document.
   void WriteUsesSource() override;
 
 protected:
@@ -162,6 +168,9 @@ protected:
   // "<N>.<event> := <handler>;" of each browser-side handler of the node and
   // its subtree (the root's without "<N>.").
   void WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent);
+  // The type name of the document class's field of that name; empty
+  // without one.
+  std::string DeclaredFieldType(std::string_view name) const;
   // "Var" and a local of each control of the subtree made once per row,
   // then of each of more; nothing for none.
   void WriteLocalDeclarations(const TDesignNode &root, const std::vector<const TDesignNode *> &more = {});

@@ -163,14 +163,26 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     for (const std::string &name : lists)
       add(name);
   }
+  // The units that declare the classes of the unit's fields.
+  std::vector<const TUnit *> fieldUnits;
+  unit->ForEach([&](TCodeEntity *entity) {
+    auto *field = EntityAs<TField>(entity);
+    TReference *type = field ? field->GetTypeReference() : nullptr;
+    auto *declaration = type && type->IsResolved() ? type->GetDeclaration() : nullptr;
+    if (const TUnit *declaring = declaration ? declaration->GetUnit() : nullptr;
+        declaring && declaring != unit && std::find(fieldUnits.begin(), fieldUnits.end(), declaring) == fieldUnits.end())
+      fieldUnits.push_back(declaring);
+  });
   const TNamedEntityList *used = unit->GetUsedUnits();
   for (int32_t i = EntityListCount(used) - 1; i >= 0; --i) {
     auto *entry = EntityAs<TUsedUnitReference>(used->GetItem(i));
     TUnit *target = entry ? entry->GetUnit() : nullptr;
-    // Of the entries the inline code added, only a placed widget's unit is
-    // named: the document's field of the widget's class needs it.
+    // Of the entries the inline code added, only a placed widget's unit and
+    // a unit declaring the class of one of the document's fields (a placed
+    // packaged control's) are named: the document's field needs it.
     if (!target || target->IsExternal() ||
-        (entry->IsImplicit() && target->GetItemKind() != uint8_t(TUnitItemKind::Widget)))
+        (entry->IsImplicit() && target->GetItemKind() != uint8_t(TUnitItemKind::Widget) &&
+         std::find(fieldUnits.begin(), fieldUnits.end(), target) == fieldUnits.end()))
       continue;
     if ((section == 0 && !entry->IsPublic()) || (section == 1 && entry->IsPublic()))
       continue;

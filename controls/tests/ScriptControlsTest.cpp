@@ -779,6 +779,31 @@ std::string WidgetCode(const std::string &registerLines, const std::string &uses
          registerLines + "End;\r\n\r\nEnd.";
 }
 
+// A script's class has a run-time class of its own only when the program
+// finds a unit named like the script (Gauge.pas: "Gauge"); a widget, a
+// class nobody registered and a manager without the lookup have none.
+TEST_F(ScriptControls, AScriptsClassIsItsOwnAtRunTimeWhenItsUnitIsFound) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  ASSERT_NE(RegisterBadge(WidgetCode("")), nullptr);
+  const struct {
+    const char *Class;
+    std::vector<std::string> Found;
+    bool Own;
+  } cases[] = {
+      {"TGauge", {"Gauge"}, true}, {"tmeter", {"Gauge"}, true}, {"TGauge", {"Meter", "Badge"}, false},
+      {"Badge", {"Badge"}, false}, {"TNoSuchClass", {"TNoSuchClass"}, false},
+  };
+  for (const auto &entry : cases) {
+    manager.UnitFound = [&](const std::string &unit) {
+      return std::find(entry.Found.begin(), entry.Found.end(), unit) != entry.Found.end();
+    };
+    EXPECT_EQ(manager.HasRunTimeClass(entry.Class), entry.Own) << entry.Class;
+  }
+  manager.UnitFound = nullptr;
+  EXPECT_FALSE(manager.HasRunTimeClass("TGauge"));
+}
+
 // The widget's code compiles only once the widget is placed, not as the
 // project registers it; its Register routine names the widget and its
 // actions, runs again only when the code changed, and a failing script is

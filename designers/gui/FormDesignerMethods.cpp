@@ -10,6 +10,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "controls/CustomControl.h"
+#include "controls/CustomControls.h"
 #include "controls/DFMObject.h"
 #include "controls/DynamicClasses.h"
 #include "controls/WebControlFactory.h"
@@ -88,11 +89,15 @@ editor::TDesignedComponent TDCFormDesigner::DescribeComponent(const TBRControl &
     component.CodeClassName = adapted->CodeClassName();
     component.ModuleName = adapted->GetModuleName();
   }
-  // A control written as a script has no unit of its own in the programmes:
-  // its field is declared as the framework class its emitter makes.
+  // A control written as a script is of the class its package's unit
+  // declares; without such a unit it has none of its own in the
+  // programmes, and its field is declared as the framework class its
+  // emitter makes.
   if (dynamic_cast<const controls::TBRCustomControl *>(&control)) {
     std::string lookup = control.ClassInfo() ? control.ClassInfo()->Name() : std::string();
-    if (const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup))
+    if (controls::CustomControlsManager().HasRunTimeClass(lookup))
+      component.CodeClassName = lookup;
+    else if (const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup))
       component.CodeClassName = emitter->CodeClassName();
   }
   // Layout parts, controls with an ID and the parts of composite controls

@@ -2,7 +2,10 @@
 // control-creation code, with stored texts that try to leave their literal.
 #include "designers/FormDescription.h"
 
+#include "controls/CustomControls.h"
 #include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
+#include "platform/component/ClassRegistry.h"
 #include "controls/Widget.h"
 #include "platform/rtl/Exception.h"
 
@@ -385,6 +388,42 @@ TEST_F(FormDescriptionTest, ThreadsShareOneSnapshot) {
     thread.join();
   for (const auto &result : results)
     EXPECT_EQ(result, expected);
+}
+
+// A script control is made of the class script controls share, unless the
+// programme declares its own class (its package ships a unit for it): then
+// of that class, whatever the letter case it is named in. Its setup line
+// is the same either way.
+TEST_F(FormDescriptionTest, AScriptControlIsMadeOfItsOwnClassWhenThePackageDeclaresIt) {
+  static const controls::TDFMObjectClass lampObject =
+      controls::DFMObjectClass<controls::TCustomControlObject>("TCustomControlObject");
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  const component::TClassInfo *lamp = registry.FindClass("TLamp");
+  if (!lamp)
+    lamp = &registry.Declare("TLamp", *registry.FindClass("TBRCustomControl"));
+  controls::WebControlFactory().RegisterControl(*lamp, &lampObject, false, false, controls::dkForms);
+  const char *const design = R"(<brn:object brn:name="Orders" brn:class="TBRWinContainer">
+  <brn:object brn:name="Lamp1" brn:class="TLamp" Width="2646"/>
+  <brn:object brn:name="Ok" brn:class="Button" Width="2646"/>
+</brn:object>)";
+  const struct {
+    std::vector<std::string> Own;
+    const char *Lamp, *Ok;
+  } cases[] = {
+      {{}, "    Lamp1:=CustomControl.Create('Lamp1',Self);", "    Ok:=Button.Create('Ok',Self);"},
+      {{"tlamp"}, "    Lamp1:=TLamp.Create('Lamp1',Self);", "    Ok:=Button.Create('Ok',Self);"},
+      // Only a script control's class is taken from the package.
+      {{"Button", "TDial"}, "    Lamp1:=CustomControl.Create('Lamp1',Self);", "    Ok:=Button.Create('Ok',Self);"},
+  };
+  for (const auto &entry : cases) {
+    const std::unique_ptr<TFormObject> form = Load(design);
+    form->SetForFramework(true);
+    form->SetOwnScriptClasses(entry.Own);
+    const std::vector<std::string> lines = Creation(*form);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), entry.Lamp), 1) << entry.Lamp;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), entry.Ok), 1) << entry.Ok;
+  }
+  controls::WebControlFactory().UnregisterControl(*lamp);
 }
 
 } // namespace

@@ -246,6 +246,77 @@ TEST_F(DocumentGenerators, AFormUsesTheUnitsOfTheWidgetsPlacedOnIt) {
   }
 }
 
+// A form placing two script controls of the class TGauge (one inside a
+// panel), a TMeter, a TPlain and the project's widget Badge; the data names
+// the packaged controls' units as the case gives them.
+struct TPackagedFormData : TInlineItemDataSource {
+  std::vector<std::pair<std::string, std::string>> Units;
+  bool WithDesign = true;
+  bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+    if (WithDesign)
+      data.Design = "object Board: TBRWinContainer\n"
+                    "  object Gauge1: TGauge\n    Left = 1\n  end\n"
+                    "  object Badge1: Badge\n    Left = 2\n  end\n"
+                    "  object Panel1: Container\n"
+                    "    object Gauge2: TGauge\n      Left = 1\n    end\n"
+                    "    object Meter1: TMeter\n      Left = 2\n    end\n"
+                    "  end\n"
+                    "  object Plain1: TPlain\n    Left = 3\n  end\n"
+                    "end\n";
+    data.PackagedControlUnits = Units;
+    return true;
+  }
+};
+
+// A placed packaged control names its package's unit on both sides, once,
+// in the order first met among the widgets' units; an empty unit name and
+// one named like the document are left out, and a form without design uses
+// nothing.
+TEST_F(DocumentGenerators, AFormUsesTheUnitsOfThePackagedControlsPlacedOnIt) {
+  AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
+  TProgramme *programme = LoadOpen("Board");
+  FOpenProject->Items.clear();
+  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+    model::TProgrammeItem item;
+    item.Name = name;
+    item.Kind = uint8_t(kind);
+    FOpenProject->Items.push_back(item);
+  }
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  const struct {
+    const char *Name;
+    std::vector<std::pair<std::string, std::string>> Units;
+    bool WithDesign;
+    const char *Uses;
+  } cases[] = {
+      {"a packaged control before a widget", {{"TGauge", "Gauges"}}, true, "Uses\n    Gauges,\n    Badge;"},
+      {"two packages, the repeat once", {{"tmeter", "Meters"}, {"TGauge", "Gauges"}}, true,
+       "Uses\n    Gauges,\n    Badge,\n    Meters;"},
+      {"one package for two classes", {{"TGauge", "Dials"}, {"TMeter", "Dials"}}, true, "Uses\n    Dials,\n    Badge;"},
+      {"the document's own name and an empty name", {{"TGauge", "board"}, {"TMeter", ""}}, true, "Uses\n    Badge;"},
+      {"a package none of whose controls is placed", {{"TDial", "Dials"}}, true, "Uses\n    Badge;"},
+      {"no design", {{"TGauge", "Gauges"}}, false, ""},
+  };
+  for (const auto &entry : cases) {
+    TPackagedFormData source;
+    source.Units = entry.Units;
+    source.WithDesign = entry.WithDesign;
+    std::optional<foundation::TScopedService<TInlineItemDataSource>> registered(std::in_place, source);
+    TFormBrowserCodeGenerator browser(programme, unit);
+    TFormServerCodeGenerator server(programme, unit);
+    registered.reset();
+    for (TDisplayCodeGenerator *generator : {static_cast<TDisplayCodeGenerator *>(&browser),
+                                             static_cast<TDisplayCodeGenerator *>(&server)}) {
+      std::string uses = generator->RunInlineMagic(4);
+      std::erase(uses, '\r');
+      EXPECT_EQ(rtl::Trim(uses), entry.Uses) << entry.Name << (generator == &browser ? " (browser)" : " (server)");
+    }
+  }
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+  CloseOpen();
+}
+
 // A control library that makes what it knows of a design, one line a
 // control, under its parent; a class named "Mystery" it does not know, nor
 // anything below one.
@@ -416,6 +487,85 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
     EXPECT_EQ(bindings.find(unwanted), std::string::npos) << unwanted << "\n" << bindings;
   FOpenProject->Items.clear();
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
+// A control library that makes the script class TLamp the page's
+// CustomControl, and keeps the classes a creation was asked to keep.
+struct TScriptClassControls final : TDesignControls {
+  mutable std::vector<std::string> OwnClasses;
+  std::string RunTimeClass(const std::string &streamClass) const override {
+    return streamClass == "TLamp" ? "CustomControl" : streamClass;
+  }
+  bool IsCompositePart(const TDesignNode &) const override { return false; }
+  void WriteSetupLines(const TDesignNode &, std::vector<std::string> &, std::string_view) const override {}
+  bool WriteCreation(const std::string &, std::string_view, std::string_view, TDesignCreation &creation) const override {
+    OwnClasses = creation.OwnClasses;
+    return true;
+  }
+};
+
+// A script control whose package ships its unit is of its own class in the
+// page: its field has that class, the events its script declares are bound
+// and its creation keeps the class. Without the unit it stays the page's
+// CustomControl, which has none of those events.
+TEST_F(DocumentGenerators, APackagedScriptControlKeepsItsClassAndEventsWhenItsPackageDeclaresThem) {
+  struct TLampData : TInlineItemDataSource {
+    std::vector<std::pair<std::string, std::string>> Units;
+    bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+      data.Design = "object Board: TBRWinContainer\n"
+                    "  object Lamp1: TLamp\n    Left = 1\n    OnLit = Lamp1Lit\n  end\n"
+                    "end\n";
+      data.PackagedControlUnits = Units;
+      return true;
+    }
+  };
+  const struct {
+    const char *Name;
+    std::vector<std::pair<std::string, std::string>> Units;
+    const char *Declared;
+    const char *FieldClass;
+    bool Bound;
+    std::vector<std::string> Own;
+  } cases[] = {
+      {"no unit", {}, "", "CustomControl", false, {}},
+      {"the package's unit", {{"tlamp", "Lamps"}}, "", "TLamp", true, {"tlamp"}},
+      {"another package's unit", {{"TDial", "Dials"}}, "", "CustomControl", false, {"TDial"}},
+      // Placed before the package shipped its unit: the developer's field
+      // has none of the script's events.
+      {"declared as the shared class", {{"TLamp", "Lamps"}}, "    Lamp1: CustomControl;\n", "CustomControl", false,
+       {"TLamp"}},
+  };
+  for (const auto &entry : cases) {
+    // Each case completes the class afresh.
+    AddSource("Board", std::string("program Board;\ntype\n  Board = class\n") + entry.Declared +
+                           "    procedure Lamp1Lit(Sender: TObject; Level: Integer);\n  end;\n"
+                           "procedure Board.Lamp1Lit(Sender: TObject; Level: Integer);\nbegin\nend;\nbegin\nend.\n");
+    TProgramme *programme = LoadOpen("Board");
+    TUnit *unit = programme->GetProjectUnit();
+    unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+    TLampData source;
+    source.Units = entry.Units;
+    TScriptClassControls controls;
+    foundation::TScopedService<TDesignControls> library(controls);
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    ASSERT_TRUE(generator.HasInlineCode()) << entry.Name;
+    std::string code = generator.RunInlineMagic(1);
+    std::erase(code, '\r');
+    TClassDeclaration *form = generator.FindClass("Board");
+    ASSERT_NE(form, nullptr) << entry.Name;
+    auto *field = EntityAs<TField>(form->GetFields()->FindByName("Lamp1"));
+    ASSERT_NE(field, nullptr) << entry.Name;
+    EXPECT_EQ(field->GetTypeReference()->GetName(), entry.FieldClass) << entry.Name;
+    const size_t start = code.find("SetupControlEvents;");
+    ASSERT_NE(start, std::string::npos) << entry.Name << "\n" << code;
+    const std::string bindings = code.substr(start, code.find("End;", start) - start);
+    EXPECT_EQ(bindings.find("    Lamp1.OnLit := Lamp1Lit;\n") != std::string::npos, entry.Bound)
+        << entry.Name << "\n" << bindings;
+    EXPECT_EQ(controls.OwnClasses, entry.Own) << entry.Name;
+    unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+    CloseOpen();
+  }
 }
 
 // The server connects the document's own events, then on a widget of the
