@@ -136,6 +136,15 @@ template <class I> struct TObject {
   std::atomic<uint32_t> Refs{1};
 };
 template <class I> uint32_t AddRef(I *self) { return ++reinterpret_cast<TObject<I> *>(self)->Refs; }
+// The release of an object whose type is Object (its table first): freed
+// with its last reference.
+template <class Object, class I> uint32_t ReleaseAs(I *self) {
+  auto *object = reinterpret_cast<Object *>(self);
+  const uint32_t refs = --object->Refs;
+  if (refs == 0)
+    delete object;
+  return refs;
+}
 
 // Open designs. A design object names its item and the names of the
 // design parents down to its control, and finds them again on every call:
@@ -148,13 +157,7 @@ struct TDesignRef {
 template <class I> struct TDesignObject : TObject<I> {
   TDesignRef Ref;
 };
-template <class I> uint32_t ReleaseDesign(I *self) {
-  auto *object = reinterpret_cast<TDesignObject<I> *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
+template <class I> uint32_t ReleaseDesign(I *self) { return ReleaseAs<TDesignObject<I>>(self); }
 template <class I> const TDesignRef &RefOf(I *self) { return reinterpret_cast<TDesignObject<I> *>(self)->Ref; }
 
 designers::gui::TDesignedFormDesignerFrame *FrameOf(const std::string &itemName) {
@@ -206,6 +209,14 @@ int32_t NoInterface(void **result) {
   if (result)
     *result = nullptr;
   return BRAVEL_E_NOINTERFACE;
+}
+// The query of an object that answers IUnknown and one interface.
+template <class I, const BRGUID *Iid> int32_t QueryOnly(I *self, const BRGUID *iid, void **result) {
+  if (!Same(iid, IID_IUnknown) && !Same(iid, *Iid))
+    return NoInterface(result);
+  AddRef(self);
+  *result = self;
+  return 0;
 }
 
 // Published properties by name, as texts: enumerations and sets by their
@@ -401,13 +412,7 @@ controls::TBRFont *FontOf(IBRFont *self) {
   return c ? c->GetFont() : nullptr;
 }
 const IBRFontVtbl FontTable = {
-    [](IBRFont *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRFont))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRFont, &IID_IBRFont>,
     AddRef<IBRFont>,
     ReleaseDesign<IBRFont>,
     [](IBRFont *self) -> int32_t { return FontOf(self) ? FontOf(self)->Color() : 0; },
@@ -444,21 +449,9 @@ template <class R, R (controls::TControlIcon::*Get)() const> R IconValue(IBRCont
   return icon ? (icon->*Get)() : R();
 }
 const IBRControlIconVtbl IconTable = {
-    [](IBRControlIcon *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlIcon))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRControlIcon, &IID_IBRControlIcon>,
     AddRef<IBRControlIcon>,
-    [](IBRControlIcon *self) -> uint32_t {
-      auto *object = reinterpret_cast<TIconObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TIconObject, IBRControlIcon>,
     [](IBRControlIcon *self) -> int32_t {
       return IconOf(self) ? int32_t(IconOf(self)->VertAlign()) : 0;
     },
@@ -511,33 +504,15 @@ controls::TEffectGradient GradientOf(IBRImageEffect_Gradient *self) {
            : controls::TEffectGradient{};
 }
 const IBRImageEffect_GradientVtbl GradientTable = {
-    [](IBRImageEffect_Gradient *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffect_Gradient))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRImageEffect_Gradient, &IID_IBRImageEffect_Gradient>,
     AddRef<IBRImageEffect_Gradient>,
-    [](IBRImageEffect_Gradient *self) -> uint32_t {
-      auto *object = reinterpret_cast<TGradientObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TGradientObject, IBRImageEffect_Gradient>,
     [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).StartColor); },
     [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).EndColor); },
     [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).Mode); }};
 
 const IBRImageEffectsVtbl EffectsTable = {
-    [](IBRImageEffects *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffects))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRImageEffects, &IID_IBRImageEffects>,
     AddRef<IBRImageEffects>,
     ReleaseDesign<IBRImageEffects>,
     [](IBRImageEffects *self) {
@@ -569,13 +544,7 @@ template <int Side> void SetSide(IBRMargins *self, int32_t value) {
     PaddingOf(self)->SetMargin(Side, value);
 }
 const IBRMarginsVtbl MarginsTable = {
-    [](IBRMargins *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRMargins))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRMargins, &IID_IBRMargins>,
     AddRef<IBRMargins>, ReleaseDesign<IBRMargins>, GetSide<0>, SetSide<0>, GetSide<1>, SetSide<1>, GetSide<2>,
     SetSide<2>, GetSide<3>, SetSide<3>};
 
@@ -584,13 +553,7 @@ struct TControlDesignerObject : TObject<IBRControlDesigner> {
 };
 
 const IBRControlDesignerVtbl ControlDesignerTable = {
-    [](IBRControlDesigner *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlDesigner))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRControlDesigner, &IID_IBRControlDesigner>,
     AddRef<IBRControlDesigner>, ReleaseDesign<IBRControlDesigner>,
     [](IBRControlDesigner *self) {
       const TDesignRef &ref = RefOf(self);
@@ -1414,21 +1377,9 @@ template <class F> BRChar *TextOfStrings(IBRStrings *self, F text) {
 }
 
 const IBRStringsVtbl StringsTable = {
-    [](IBRStrings *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRStrings))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRStrings, &IID_IBRStrings>,
     AddRef<IBRStrings>,
-    [](IBRStrings *self) -> uint32_t {
-      auto *object = reinterpret_cast<TStringsObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TStringsObject, IBRStrings>,
     // Free: the last Release frees the object.
     [](IBRStrings *) {},
     [](IBRStrings *self) -> int32_t {
@@ -1679,21 +1630,9 @@ BRValue ValueAt(IBRList *self, int index) {
 }
 
 const IBRListVtbl ListTable = {
-    [](IBRList *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRList))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRList, &IID_IBRList>,
     AddRef<IBRList>,
-    [](IBRList *self) -> uint32_t {
-      auto *object = reinterpret_cast<TListObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TListObject, IBRList>,
     [](IBRList *) {},
     [](IBRList *self) -> int32_t { return ValuesOf(self).Count(); },
     [](IBRList *self, int32_t count) { ActOnValues(self, [=](TValueList &list) { list.SetCount(count); }); },
@@ -1735,24 +1674,11 @@ IBRList *NewList() {
 }
 
 // The class objects of lists.
-template <class I, const BRGUID *Iid> int32_t QueryClass(I *self, const BRGUID *iid, void **result) {
-  if (!Same(iid, IID_IUnknown) && !Same(iid, *Iid))
-    return NoInterface(result);
-  AddRef(self);
-  *result = self;
-  return 0;
-}
-template <class I> uint32_t ReleaseClass(I *self) {
-  auto *object = reinterpret_cast<TObject<I> *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
-const ITListVtbl ListClassTable = {QueryClass<ITList, &IID_ITList>, AddRef<ITList>, ReleaseClass<ITList>,
+template <class I> uint32_t ReleaseClass(I *self) { return ReleaseAs<TObject<I>>(self); }
+const ITListVtbl ListClassTable = {QueryOnly<ITList, &IID_ITList>, AddRef<ITList>, ReleaseClass<ITList>,
                                    [](ITList *) { return NewList(); }};
 const ITStringListVtbl StringListClassTable = {
-    QueryClass<ITStringList, &IID_ITStringList>, AddRef<ITStringList>, ReleaseClass<ITStringList>,
+    QueryOnly<ITStringList, &IID_ITStringList>, AddRef<ITStringList>, ReleaseClass<ITStringList>,
     [](ITStringList *) { return NewOwnStrings(std::make_unique<rtl::TStringList>()); }};
 
 // Forms: the open design of an item. A form's or report's document answers
@@ -1946,13 +1872,7 @@ struct TItemObject : TObject<IBRProjectItem> {
   project::TItemKind Kind;
   std::string Name;
 };
-uint32_t ReleaseItem(IBRProjectItem *self) {
-  auto *object = reinterpret_cast<TItemObject *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
+constexpr auto ReleaseItem = ReleaseAs<TItemObject, IBRProjectItem>;
 project::TBRProjectItem *ItemOf(IBRProjectItem *self) {
   auto *object = reinterpret_cast<TItemObject *>(self);
   project::TBRProject *project = OpenProject();
@@ -2025,13 +1945,7 @@ const IBRDatabaseItemVtbl DatabaseItemTable = {
       return 0;
     },
     AddRef<IBRDatabaseItem>,
-    [](IBRDatabaseItem *self) -> uint32_t {
-      auto *object = reinterpret_cast<TDatabaseItemObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TDatabaseItemObject, IBRDatabaseItem>,
     [](IBRDatabaseItem *self) -> IBRStrings * {
       auto *object = reinterpret_cast<TDatabaseItemObject *>(self);
       project::TBRProject *project = OpenProject();
@@ -2148,13 +2062,7 @@ int32_t QueryFolders(IBRProjectFolders *self, const BRGUID *iid, void **result) 
   *result = self;
   return 0;
 }
-uint32_t ReleaseFolders(IBRProjectFolders *self) {
-  auto *object = reinterpret_cast<TFoldersObject *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
+constexpr auto ReleaseFolders = ReleaseAs<TFoldersObject, IBRProjectFolders>;
 // A folder of the open project, by what the project names.
 template <std::string (*Folder)(const project::TBRProject &)> BRChar *ProjectFolder(IBRProjectFolders *) {
   project::TBRProject *project = OpenProject();
@@ -2196,13 +2104,7 @@ int32_t QueryProject(IBRProject *self, const BRGUID *iid, void **result) {
   *result = nullptr;
   return BRAVEL_E_NOINTERFACE;
 }
-uint32_t ReleaseProject(IBRProject *self) {
-  auto *object = reinterpret_cast<TProjectObject *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
+constexpr auto ReleaseProject = ReleaseAs<TProjectObject, IBRProject>;
 template <project::TItemKind K> int32_t Count(IBRProject *) {
   project::TBRProject *project = OpenProject();
   return project ? project->ItemList(project::ItemListIndex(K)).Count() : 0;
@@ -2260,13 +2162,7 @@ void EndSettingsWrite(TSettingsObject &settings) {
   }
 }
 const IBRPackageSettingsVtbl SettingsTable = {
-    [](IBRPackageSettings *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRPackageSettings))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRPackageSettings, &IID_IBRPackageSettings>,
     AddRef<IBRPackageSettings>,
     [](IBRPackageSettings *self) -> uint32_t {
       TSettingsObject &settings = SettingsOf(self);
@@ -2311,33 +2207,15 @@ int32_t QueryIDE(IBRIDE *self, const BRGUID *iid, void **result) {
   *result = self;
   return 0;
 }
-uint32_t ReleaseIDE(IBRIDE *self) {
-  auto *object = reinterpret_cast<TIDEObject *>(self);
-  const uint32_t refs = --object->Refs;
-  if (refs == 0)
-    delete object;
-  return refs;
-}
+constexpr auto ReleaseIDE = ReleaseAs<TIDEObject, IBRIDE>;
 // Window handles are the platform's: none here.
 uint32_t NoHandle(IBRIDE *) { return 0; }
 // The current colour scheme at each call.
 struct TSchemeObject : TObject<IBRColorScheme> {};
 const IBRColorSchemeVtbl SchemeTable = {
-    [](IBRColorScheme *self, const BRGUID *iid, void **result) -> int32_t {
-      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRColorScheme))
-        return NoInterface(result);
-      AddRef(self);
-      *result = self;
-      return 0;
-    },
+    QueryOnly<IBRColorScheme, &IID_IBRColorScheme>,
     AddRef<IBRColorScheme>,
-    [](IBRColorScheme *self) -> uint32_t {
-      auto *object = reinterpret_cast<TSchemeObject *>(self);
-      const uint32_t refs = --object->Refs;
-      if (refs == 0)
-        delete object;
-      return refs;
-    },
+    ReleaseAs<TSchemeObject, IBRColorScheme>,
     [](IBRColorScheme *, int32_t part, int32_t state) -> int32_t {
       const foundation::gui::TColorScheme *scheme = foundation::gui::ColorSchemeManager().CurrentScheme();
       return scheme ? int32_t(scheme->GetPartColor(part, state)) : 0;

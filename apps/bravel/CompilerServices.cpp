@@ -401,16 +401,16 @@ protected:
       ReadApplication(*project);
       return;
     }
-    // The server connects the events the code designer registered as its
-    // own on the controls of designs.
-    if (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
-        Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
-        Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
+    const bool design = Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+                        Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
+                        Kind == uint8_t(compiler::model::TUnitItemKind::Widget);
+    if (design) {
+      // The server connects the events the code designer registered as its
+      // own on the controls of designs.
       Data->RegisteredServerEvents = editor::RegisteredCodeDesignerEvents();
-    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
-                    Kind == uint8_t(compiler::model::TUnitItemKind::Report) ||
-                    Kind == uint8_t(compiler::model::TUnitItemKind::Widget)))
-      ReadPackagedControlUnits(*project);
+      if (project)
+        ReadPackagedControlUnits(*project);
+    }
     if (Kind == uint8_t(compiler::model::TUnitItemKind::Widget))
       return;
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||

@@ -29,9 +29,14 @@ namespace {
 
 constexpr char WidgetExtension[] = ".BWG";
 
+project::TBRProject *OpenProject() {
+  project::TProjectManager *projects = project::ProjectManager();
+  return projects ? projects->GetProject() : nullptr;
+}
+
 // One stored stream of the open project's widget item a widget file names.
 bool ReadWidgetStream(const std::string &file, int streamIndex, std::string &text) {
-  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  project::TBRProject *project = OpenProject();
   const size_t dot = file.find('.');
   project::TBRProjectItem *item = project ? project->FindItem(file.substr(0, dot)) : nullptr;
   if (!item || item->Kind != project::ikWidget || !item->Data)
@@ -98,8 +103,7 @@ TControlsWidgetRegistry GWidgetRegistry;
 // "adapter|control".
 std::vector<std::string> AdaptedControlsUsed() {
   std::vector<std::string> used;
-  project::TProjectManager *projects = project::ProjectManager();
-  project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+  project::TBRProject *project = OpenProject();
   if (!project)
     return used;
   project::TBRItemIterator forms(project, project::TItemKinds(1u << project::ikForm));
@@ -141,15 +145,13 @@ static void InstallProjectWidgets() {
   // The folders of the open project's installed packages: a package's
   // widget takes its native library there only.
   manager.PackageFolder = [](const std::string &packageID) {
-    project::TProjectManager *projects = project::ProjectManager();
-    project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+    project::TBRProject *project = OpenProject();
     const project::TPackage *package = project ? project->Packages().FindPackage(packageID) : nullptr;
     return package ? package->GetDir() : std::string();
   };
   manager.ClassUsed = ScriptClassUsed;
   manager.UnitFound = [](const std::string &unitName) {
-    project::TProjectManager *projects = project::ProjectManager();
-    project::TBRProject *project = projects ? projects->GetProject() : nullptr;
+    project::TBRProject *project = OpenProject();
     std::string fileName;
     return project && compiler::build::sources::FindFile(*project, unitName, false, fileName);
   };
