@@ -78,6 +78,11 @@ void TGalleryComboBox::PopupMenu() {
   FMenu->popup(mapToGlobal(QPoint(0, height())));
 }
 
+void TGalleryComboBox::EndPreview() {
+  if (TRibbonGalleryController *controller = GalleryController())
+    controller->EndPreview();
+}
+
 bool TGalleryComboBox::DroppedDown() const { return FMenu && FMenu->isVisible(); }
 
 void TGalleryComboBox::CloseUp() {
@@ -100,12 +105,17 @@ void TGalleryComboBox::DropDown() {
 TFontNameGalleryComboBox::TFontNameGalleryComboBox(QWidget *parent)
     : TGalleryComboBox(parent, &GetGalleryController<TFontNameGallery>()) {
   setObjectName("FontNameGalleryComboBox");
+  // A typed name is written over the controls' own look, never over a
+  // preview the drop-down left behind.
   QObject::connect(FEdit, &QLineEdit::editingFinished, this, [this] {
-    if (FEdit->isModified() && OnChange)
+    if (FEdit->isModified() && OnChange) {
+      EndPreview();
       OnChange();
+    }
   });
   // Enter takes the name once: the editing it ends is over.
   QObject::connect(FEdit, &QLineEdit::returnPressed, this, [this] {
+    EndPreview();
     if (OnCommit)
       OnCommit();
     FEdit->setModified(false);

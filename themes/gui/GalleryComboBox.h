@@ -57,6 +57,8 @@ protected:
   QMenu &EnsureMenu(const char *name);
   // At most two thirds of the screen high, under the box.
   void PopupMenu();
+  // The drop-down's preview ended at once (before a typed value is taken).
+  void EndPreview();
 
   QLineEdit *FEdit = nullptr;
   QToolButton *FButton = nullptr;

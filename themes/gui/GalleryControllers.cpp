@@ -198,6 +198,16 @@ void TRibbonGalleryController::LeaveTimerFired() {
 
 void TRibbonGalleryController::HandleMouseEnter() { MouseEnter(); }
 
+void TRibbonGalleryController::EndPreview() {
+  FHoverTimer->SetEnabled(false);
+  FHotItem.clear();
+  if (!FLeaveTimer->Enabled())
+    return;
+  FLeaveTimer->SetEnabled(false);
+  if (!InEffectDialog())
+    RestoreValues();
+}
+
 void TRibbonGalleryController::HandleGroupItemClick(const std::string &key) {
   FLeaveTimer->SetEnabled(false);
   ItemClick(key);

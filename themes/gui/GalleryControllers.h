@@ -121,6 +121,10 @@ public:
   void HandlePopup() { Popup(); }
   void HandleCloseUp() { CloseUp(); }
   void HandleGroupItemClick(const std::string &key);
+  // A value taken outside the gallery (a typed name) is about to change the
+  // controls: a preview still waiting, or a restore still pending, is done
+  // now, so that neither lands on the new value later.
+  void EndPreview();
 
   virtual void Invalidate() { FItemsStale = true; }
   virtual void RestoreValues() {}

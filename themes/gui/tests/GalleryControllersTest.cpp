@@ -7,6 +7,7 @@
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
 #include "themes/gui/OrientationGallery.h"
+#include "themes/gui/GalleryComboBox.h"
 #include "controls/DropDown.h"
 #include "controls/Menus.h"
 #include "controls/Button.h"
@@ -25,6 +26,8 @@
 #include "themes/Themes.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -875,6 +878,32 @@ TEST_F(FontNameGalleryTest, TheGroupsAndTheItemTheSelectionsFontMarks) {
   EXPECT_EQ(TFontNameGallery::ThemeFontIndex("#THEME#fonts.font3name", ""), 3);
   EXPECT_EQ(TFontNameGallery::ThemeFontIndex("#Theme#Fonts.Font4Name", ""), -1) << "four theme fonts";
   EXPECT_EQ(TFontNameGallery::ThemeFontIndex("Fonts.Font1Name", ""), -1) << "not a reference";
+  RecentFonts() = TRecentFonts();
+}
+
+// A name typed into the box right after the drop-down closed, while the
+// restore of its preview is still pending, is the one the control keeps.
+TEST_F(FontNameGalleryTest, ANameTypedWhileARestoreIsPendingIsKept) {
+  RecentFonts() = TRecentFonts();
+  controls::TBRFont &font = *Edits[0]->GetFont();
+  font.SetName("Tahoma");
+  controls::SyncVCLFont(font);
+  Selected = {Edits[0]};
+  auto &gallery = static_cast<TFontNameGallery &>(RegisterGalleryController(std::make_unique<TFontNameGallery>(Clock)));
+  TFontNameGalleryComboBox box;
+  ASSERT_EQ(box.GalleryController(), &gallery);
+  box.OnCommit = [&] { font.SetName(box.Text()); };
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("FontName2_2");
+  Clock.Advance(200);
+  ASSERT_EQ(font.Name(), "Georgia");
+  gallery.HandleMouseLeave(); // the drop-down closed
+  box.Edit()->setText("Gill Sans");
+  box.Edit()->setModified(true);
+  QTest::keyClick(box.Edit(), Qt::Key_Return);
+  EXPECT_EQ(font.Name(), "Gill Sans");
+  Clock.Advance(1000);
+  EXPECT_EQ(font.Name(), "Gill Sans") << "no late restore over the typed name";
   RecentFonts() = TRecentFonts();
 }
 
