@@ -38,7 +38,7 @@ packages=(
   hunspell-en-us  # its dictionary
   hunspell        # the spelling tests compare with its "-l" output
   libxcb1-dev     # the wait window's own X11 window
-  xvfb            # screenshot checks under xvfb-run
+  xvfb            # screenshot checks on a virtual display (tools/xvfb)
   xauth
   chromium        # the floating-block layout oracle of the control model (controls/tests)
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb

@@ -4256,6 +4256,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       }
       driver.Facts["ribbon.states"] = Join(states, ",");
     } else if (command == "ribbon" && words.at(1) == "click") {
+      // As the pointer's way to the button would: the idle pass that
+      // shows the commands' states may have been skipped since the last
+      // change (the window updates them at most every 100 ms).
+      live->UpdateActions(true);
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
     } else if (command == "ribbon" && words.at(1) == "combo") {

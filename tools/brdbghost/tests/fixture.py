@@ -14,7 +14,7 @@ import zlib
 
 
 def arguments():
-    """The host program, xvfb-run, the fixture pages' folder and the work
+    """The host program, the virtual-display runner, the fixture pages' folder and the work
     folder, as every check is given them."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
