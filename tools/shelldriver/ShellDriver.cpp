@@ -4240,6 +4240,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!shell::RibbonManager().ActivateTab(Rest(line, 2)))
         throw bravel::rtl::Exception("no ribbon tab " + Rest(line, 2));
     } else if (command == "ribbon" && words.at(1) == "item") {
+      live->UpdateActions(true); // the state the pointer over it would see
       bool enabled = false;
       std::string tip;
       if (!live->Ribbon()->ItemState(Rest(line, 2), enabled, tip))
