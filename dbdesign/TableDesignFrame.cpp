@@ -100,6 +100,11 @@ TTableDesignFrame::TTableDesignFrame(TBRTable &table)
 }
 
 TTableDesignFrame::~TTableDesignFrame() {
+  if (OnFreed) {
+    const std::function<void()> freed = std::move(OnFreed);
+    OnFreed = nullptr;
+    freed();
+  }
   // The grid lets go of the panel first.
   FGrid.reset();
 }

@@ -91,6 +91,9 @@ public:
   static const std::vector<int> &DefaultColumnWidths();
   // The window shows the frame again (after a load).
   std::function<void()> OnLoaded;
+  // The frame is going: told first, while its grid and panel are still
+  // there (the window showing them goes with it).
+  std::function<void()> OnFreed;
 
   // TTableGridHost
   database::TDatabase *Database() override { return FTable.GetDatabase(); }

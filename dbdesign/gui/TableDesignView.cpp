@@ -492,6 +492,9 @@ TTableDesignView::TTableDesignView(TTableDesignFrame &frame, QWidget *parent) : 
     if (col >= 0 && size_t(col) < FFrame.ColumnWidths.size())
       FFrame.ColumnWidths[size_t(col)] = width;
   });
+  // The item's editor frees its frames before its window: the view, whose
+  // grid and property views hold the frame's grid and panel, goes first.
+  frame.OnFreed = [this] { delete this; };
   frame.OnLoaded = [this] {
     QHeaderView *loaded = FGridView->Table()->horizontalHeader();
     for (size_t col = 0; col < FFrame.ColumnWidths.size(); ++col)
@@ -505,6 +508,7 @@ TTableDesignView::TTableDesignView(TTableDesignFrame &frame, QWidget *parent) : 
 
 TTableDesignView::~TTableDesignView() {
   FFrame.OnLoaded = nullptr;
+  FFrame.OnFreed = nullptr;
   if (TFieldDefinitionFrame *panel = FFrame.FieldDefFrame())
     panel->OnChanged = nullptr;
 }

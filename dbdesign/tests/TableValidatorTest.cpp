@@ -171,7 +171,8 @@ TEST_F(TableValidatorTest, ChangesThatBreakTheRelationshipAreRefusedForProjectTa
   // The foreign key's own field and the referenced key are relationship
   // fields.
   {
-    TTableValidator validator(*Project, *LoadStaff(), nullptr, Staff, nullptr);
+    auto stored = LoadStaff();
+    TTableValidator validator(*Project, *stored, nullptr, Staff, nullptr);
     validator.CollectRelationshipFields();
     EXPECT_EQ(validator.RelationshipFields().Names(), (std::vector<std::string>{"BOSS_ID", "ID"}));
   }

@@ -179,7 +179,8 @@ TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {
   auto *panel = new controls::Container(&root);
   panel->SetParentControl(&root);
   panel->SetBounds(0, 0, 200, 100);
-  const TVerbItem *vertical = Find(VerbsOfControl(*panel, false), "Split Vertically");
+  const std::vector<TVerbItem> before = VerbsOfControl(*panel, false);
+  const TVerbItem *vertical = Find(before, "Split Vertically");
   ASSERT_NE(vertical, nullptr);
   EXPECT_EQ(vertical->State, vsShown | vsEnabled);
   vertical->Run();

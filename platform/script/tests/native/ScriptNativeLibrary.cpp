@@ -19,7 +19,8 @@ size_t WideLength(const char16_t *text) {
 
 } // namespace
 
-BRAVEL_WIDGET_ROUTINE int32_t AddIntegers(int32_t a, int32_t b) { return a + b; }
+// Wraps as 32-bit arithmetic does (the tests pass the edges of the range).
+BRAVEL_WIDGET_ROUTINE int32_t AddIntegers(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
 BRAVEL_WIDGET_ROUTINE uint16_t NextWord(uint16_t value) { return uint16_t(value + 1); }
 
