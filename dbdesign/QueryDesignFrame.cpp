@@ -180,10 +180,15 @@ TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
 }
 
 TQueryDesignFrame::~TQueryDesignFrame() {
+  // The window goes first, while the diagram and the grid it shows are
+  // still there.
+  if (OnFreed) {
+    const std::function<void()> freed = std::move(OnFreed);
+    OnFreed = nullptr;
+    freed();
+  }
   // The binding goes before the diagram and the grid it binds.
   FDesigner.reset();
-  if (OnFreed)
-    OnFreed();
 }
 
 void TQueryDesignFrame::LoadFromRecord() {

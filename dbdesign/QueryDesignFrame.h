@@ -121,7 +121,7 @@ public:
   std::function<void()> OnChanged;
   // The window takes the stored layout after each load.
   std::function<void()> OnLoaded;
-  // Told as the frame goes (the editor's window may outlive it).
+  // Told first as the frame goes (the window showing it goes with it).
   std::function<void()> OnFreed;
   // The window's dialogs: "Show Table" until cancelled, and the join kind
   // of the selected line.

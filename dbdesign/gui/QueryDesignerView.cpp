@@ -85,7 +85,9 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
       AddTables();
   };
   frame.OnChanged = [this] { Refresh(); };
-  frame.OnFreed = [this] { FFrameFreed = true; };
+  // The item's editor frees its frames before its window: the view, whose
+  // diagram and grid views hold the frame's diagram and grid, goes first.
+  frame.OnFreed = [this] { delete this; };
   frame.OnShowTables = [this] { AddTables(); };
   frame.OnJoinProperties = [this] {
     if (TSchemaLink *link = FFrame.Diagram().SelectedLink())
@@ -148,8 +150,6 @@ void TQueryDesignerView::resizeEvent(QResizeEvent *event) {
 }
 
 TQueryDesignerView::~TQueryDesignerView() {
-  if (FFrameFreed)
-    return;
   FFrame.OnChanged = nullptr;
   FFrame.OnLoaded = nullptr;
   FFrame.OnFreed = nullptr;

@@ -43,7 +43,6 @@ private:
   TSchemaDiagramView *FDiagram;
   TDesignGridView *FGrid;
   QSplitter *FSplitter;
-  bool FFrameFreed = false;
   bool FApplying = false;
 
   // The query's stored splitter position and column widths, applied.

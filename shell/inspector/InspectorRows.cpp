@@ -21,15 +21,13 @@ using component::TPropertyInfo;
 using component::TPropertyKind;
 using component::TValue;
 
-namespace {
-
-// A property shared by several selected objects is each class's own: the
-// same name published by two classes has a getter and setter for each.
 const TPropertyInfo &OwnProperty(const TPersistent &object, const TPropertyInfo &property) {
   const TClassInfo *cls = object.ClassInfo();
   const TPropertyInfo *own = cls ? cls->FindProperty(property.Name) : nullptr;
   return own && own->Kind == property.Kind ? *own : property;
 }
+
+namespace {
 
 bool ContainsText(std::string_view text, std::string_view part) {
   return part.empty() || rtl::LowerCase(text).find(rtl::LowerCase(part)) != std::string::npos;
@@ -570,7 +568,7 @@ void TInspectorRows::AddRows(TInspectorRow &parent, const std::vector<TPersisten
     else if (property->Kind == TPropertyKind::pkClass && (row->Attributes & paSubProperties) && depth < 3) {
       std::vector<TPersistent *> subObjects;
       for (TPersistent *object : objects)
-        if (TPersistent *sub = SubObject(*object, *property))
+        if (TPersistent *sub = SubObject(*object, OwnProperty(*object, *property)))
           subObjects.push_back(sub);
       if (subObjects.size() == objects.size())
         AddRows(*row, subObjects, row->Path, depth + 1);

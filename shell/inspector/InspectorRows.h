@@ -67,6 +67,11 @@ std::unique_ptr<TPropertyEditor> CreatePropertyEditor(const component::TProperty
                                                       const component::TClassInfo *objectClass);
 // Forgets every binding (tests).
 void ClearPropertyEditors();
+// A property shared by several selected objects is each class's own: the
+// same name published by two classes has a getter and setter for each.
+// The object's own property of that name and kind, else PROPERTY.
+const component::TPropertyInfo &OwnProperty(const component::TPersistent &object,
+                                            const component::TPropertyInfo &property);
 
 // A category table in its text form: a "[Category]" line opens a category,
 // the lines after it name its properties ("Name", "Name=Shown name",

@@ -42,7 +42,8 @@ TInspectorServices &Services() {
   return services;
 }
 
-int64_t Ordinal(const TPersistent &object, const TPropertyInfo &property) {
+int64_t Ordinal(const TPersistent &object, const TPropertyInfo &shared) {
+  const TPropertyInfo &property = OwnProperty(object, shared);
   if (!property.Get)
     return 0;
   const TValue value = property.Get(object);
@@ -228,8 +229,11 @@ private:
 // Sub-objects; string lists through the string list editor.
 class TClassEditor : public TPropertyEditor {
 public:
-  static controls::TWideStringList *Lines(TPersistent *object, const TPropertyInfo &property) {
-    if (!object || !property.Get)
+  static controls::TWideStringList *Lines(TPersistent *object, const TPropertyInfo &shared) {
+    if (!object)
+      return nullptr;
+    const TPropertyInfo &property = OwnProperty(*object, shared);
+    if (!property.Get)
       return nullptr;
     const TValue value = property.Get(*object);
     const auto *pointer = std::get_if<TPersistent *>(&value);
