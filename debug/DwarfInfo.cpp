@@ -189,6 +189,9 @@ private:
     if (!type.Name.empty() && kind != dtUnknown)
       FInfo.FTypesByName.try_emplace(DwarfUpper(type.Name), index);
 
+    // A method's variables can add types, which moves the type list: the
+    // methods take a copy of the owner's name.
+    const std::string owner = type.Name;
     Dwarf_Die child;
     if (dwarf_child(&die, &child) != 0)
       return;
@@ -222,7 +225,7 @@ private:
         }
         break;
       case DW_TAG_subprogram:
-        Walk(child, nullptr, type.Name);
+        Walk(child, nullptr, owner);
         break;
       default:
         break;

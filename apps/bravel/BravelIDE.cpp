@@ -1563,27 +1563,38 @@ bool SameValue(const BRValue &a, const BRValue &b) {
   }
 }
 
+// A list entry's own value; one that cannot be placed is freed with its
+// text and its reference.
+struct TValueFree {
+  void operator()(BRValue *value) const {
+    BRValueClear(value);
+    delete value;
+  }
+};
+using TOwnedValue = std::unique_ptr<BRValue, TValueFree>;
+TOwnedValue OwnedCopy(const BRValue *value) {
+  CheckKind(value);
+  return TOwnedValue(new BRValue(CopyValue(value)));
+}
+
 class TValueList final : public rtl::TList {
 public:
   ~TValueList() override { Clear(); }
   BRValue *At(int index) const { return static_cast<BRValue *>(Get(index)); }
-  // Takes the copy; freed when it cannot be placed.
+  // Each takes the copy; freed when it cannot be placed.
   void PutCopy(int index, const BRValue *value) {
-    CheckKind(value);
-    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    TOwnedValue copy = OwnedCopy(value);
     Put(index, copy.get());
     copy.release();
   }
   int AddCopy(const BRValue *value) {
-    CheckKind(value);
-    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    TOwnedValue copy = OwnedCopy(value);
     const int index = Add(copy.get());
     copy.release();
     return index;
   }
   void InsertCopy(int index, const BRValue *value) {
-    CheckKind(value);
-    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    TOwnedValue copy = OwnedCopy(value);
     Insert(index, copy.get());
     copy.release();
   }

@@ -210,13 +210,22 @@ void TThumbnailPainter::Paint() {
 }
 
 QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states) {
-  const QSize size = ItemContentPixels(item);
-  if (size.isEmpty())
+  const QSize content = ItemContentPixels(item);
+  if (content.isEmpty())
     return {};
+  // A design of any size gets its picture: one longer than the limit is
+  // drawn smaller (at full size it would be gigabytes).
+  const int longer = std::max(content.width(), content.height());
+  const double zoom = longer > MaxThumbnailSide ? double(MaxThumbnailSide) / longer : 1.0;
+  const QSize size = zoom < 1.0 ? QSize(std::max(1, int(std::lround(content.width() * zoom))),
+                                        std::max(1, int(std::lround(content.height() * zoom))))
+                                : content;
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull())
+    return {};
   picture.fill(Qt::white);
   QPainter painter(&picture);
-  TThumbnailPainter thumbnail(painter, item, states, 1.0, size);
+  TThumbnailPainter thumbnail(painter, item, states, zoom, size);
   thumbnail.Paint();
   return picture;
 }

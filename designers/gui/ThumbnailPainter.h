@@ -55,7 +55,10 @@ public:
 QSize ItemContentPixels(TBRDesignedForm &item);
 
 // The picture of the item's whole thumbnail at zoom 1, the size of its
-// outermost container; a null image when the item has no content size.
+// outermost container, smaller when that is longer than MaxThumbnailSide
+// pixels (at most that on its longer side); a null image when the item has
+// no content size.
+constexpr int MaxThumbnailSide = 4096;
 QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states = {});
 
 // The picture the project view shows for an item: the whole thumbnail of a

@@ -1007,6 +1007,13 @@ TEST_F(DesignerFrameTest, ThumbnailsShowTheSavedPictureOrTheOpenDesign) {
   const QImage cycle = RenderThumbnail(ping);
   probe(cycle, {{0, 0, Qt::green}, {19, 19, Qt::green}});
 
+  // A design far larger than any screen is drawn smaller, whole.
+  TBRDesignedForm &huge = form("Huge", "", QSize(320000, 240000));
+  SavePicture(huge, QSize(320000, 240000), Qt::green);
+  const QImage small = RenderThumbnail(huge);
+  ASSERT_EQ(small.size(), QSize(MaxThumbnailSide, MaxThumbnailSide * 3 / 4));
+  probe(small, {{0, 0, Qt::green}, {MaxThumbnailSide - 1, MaxThumbnailSide * 3 / 4 - 1, Qt::green}});
+
   // An open item shows its design as it is now, not its saved picture.
   Open(outer);
   QImage live = Blank(QSize(1000, 600), Qt::black);
