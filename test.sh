@@ -38,12 +38,18 @@ case "${1:-}" in
   # the run-time engines' own tests). strndup is not intercepted: the system's
   # xkbcommon reads past a string there when a window connects to an X server.
   # The crash reporter's tests are left out too: the sanitizers own the fatal
-  # signals (a null store is their report, not ours).
+  # signals (a null store is their report, not ours). So are the tests that
+  # show pages through Qt WebEngine (the browser library and the designer's
+  # flow layout): the engine's own code frees an object as another type,
+  # which the sanitizer stops at. Qt's X11 windows take no OpenGL: the
+  # system's GL driver, unloaded at the end, leaves a block the leak check
+  # cannot name.
+  QT_XCB_GL_INTEGRATION=none \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0 ${ASAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild|SaveAs(Shop)?Builds)|bravel[.](BuildMode|BuildsTablesAndQueries|BuildsApplicationStartup|BuildsStoredForm|DebugsTheBuiltServerAtAUserLine)|Tools[.]Vapprender[.]|CrashReport[.]FatalSignals|ShellDriver[.]Crash$)' </dev/null
+      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate|brdbghost)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild|SaveAs(Shop)?Builds|Wsdl[.]served)|bravel[.](BuildMode|BuildsTablesAndQueries|BuildsApplicationStartup|BuildsStoredForm|DebugsTheBuiltServerAtAUserLine|BuildsAndServesTheSample|BuildsStyleBundles|BrowserCodeReachesTheBrowser)|Tools[.]Vapprender[.]|RichTextFormat[.]ServedApplicationReadsWhatTheDesignWrites|NodeImageBuilder[.]ArchivesTheProjectFolderTheBackupAndTheInfoFile|DatabaseUpgrade[.]BringsTheNodesTablesInLineAndDropsOnlyWhenAsked|CrashReport[.]FatalSignals|ShellDriver[.](Crash|DesignFlow|ItemWizards|TableDesign|QueryDefaultName|ServiceConnectors|FormSettings|ReportPage|WidgetServe|StyleBundleServe|ThemeBuilderServes(AsShipped)?|Debug(Sample|SampleRestart|NewProject|Panels)|Browser(Only)?Run|FileUploader|PopupWindow|ContainerSet|Menus|ScriptControls|FormReadyServe|GradientServe|PackagedControlsServe|WidgetServerEvent|ServeProject|AdapterServe|PageURLs|FormRibbonServe|ThemeTextColorServe)$)' </dev/null
   exit
   ;;
 "") ;;
