@@ -44,12 +44,37 @@ case "${1:-}" in
   # which the sanitizer stops at. Qt's X11 windows take no OpenGL: the
   # system's GL driver, unloaded at the end, leaves a block the leak check
   # cannot name.
+  # One branch per test or family (ctest's expressions hold at most ten
+  # groups, so the list has none).
+  excluded=''
+  for name in \
+    'FrameworkServer[.]' 'BRNUDFLibrary[.]' 'BRNUDFServer[.]' 'fbcreate[.]' 'brdbghost[.]' 'Tools[.]Vapprender[.]' \
+    'FirebirdCreateTest[.]SynchronisedTable' 'FirebirdCreateTest[.]Upgrade' \
+    'FirebirdTableUpdaterTest[.]SynchronisedTable' 'FirebirdTableUpdaterTest[.]RenamingASynchronisedTable' \
+    'RealProjectTest[.]NewApplicationDatabase' \
+    'codegen[.]ServerSerialisation' 'codegen[.]ServerProgramsMatchFpc' 'codegen[.]CatalogBuild' 'codegen[.]SaveAsBuilds' \
+    'codegen[.]SaveAsShopBuilds' 'codegen[.]Wsdl[.]served' \
+    'bravel[.]BuildMode' 'bravel[.]BuildsTablesAndQueries' 'bravel[.]BuildsApplicationStartup' 'bravel[.]BuildsStoredForm' \
+    'bravel[.]DebugsTheBuiltServerAtAUserLine' 'bravel[.]BuildsAndServesTheSample' 'bravel[.]BuildsStyleBundles' \
+    'bravel[.]BrowserCodeReachesTheBrowser' \
+    'RichTextFormat[.]ServedApplicationReadsWhatTheDesignWrites' 'NodeImageBuilder[.]ArchivesTheProjectFolderTheBackupAndTheInfoFile' \
+    'DatabaseUpgrade[.]BringsTheNodesTablesInLineAndDropsOnlyWhenAsked' 'CrashReport[.]FatalSignals' \
+    'ShellDriver[.]Crash$' 'ShellDriver[.]DesignFlow$' 'ShellDriver[.]ItemWizards$' 'ShellDriver[.]TableDesign$' \
+    'ShellDriver[.]QueryDefaultName$' 'ShellDriver[.]ServiceConnectors$' 'ShellDriver[.]FormSettings$' \
+    'ShellDriver[.]ReportPage$' 'ShellDriver[.]WidgetServe$' 'ShellDriver[.]StyleBundleServe$' 'ShellDriver[.]ThemeBuilderServes' \
+    'ShellDriver[.]DebugSample' 'ShellDriver[.]DebugNewProject$' 'ShellDriver[.]DebugPanels$' 'ShellDriver[.]BrowserRun$' \
+    'ShellDriver[.]BrowserOnlyRun$' 'ShellDriver[.]FileUploader$' 'ShellDriver[.]PopupWindow$' 'ShellDriver[.]ContainerSet$' \
+    'ShellDriver[.]Menus$' 'ShellDriver[.]ScriptControls$' 'ShellDriver[.]FormReadyServe$' 'ShellDriver[.]GradientServe$' \
+    'ShellDriver[.]PackagedControlsServe$' 'ShellDriver[.]WidgetServerEvent$' 'ShellDriver[.]ServeProject$' \
+    'ShellDriver[.]AdapterServe$' 'ShellDriver[.]PageURLs$' 'ShellDriver[.]FormRibbonServe$' 'ShellDriver[.]ThemeTextColorServe$'; do
+    excluded="$excluded${excluded:+|}^$name"
+  done
   QT_XCB_GL_INTEGRATION=none \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0 ${ASAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate|brdbghost)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild|SaveAs(Shop)?Builds|Wsdl[.]served)|bravel[.](BuildMode|BuildsTablesAndQueries|BuildsApplicationStartup|BuildsStoredForm|DebugsTheBuiltServerAtAUserLine|BuildsAndServesTheSample|BuildsStyleBundles|BrowserCodeReachesTheBrowser)|Tools[.]Vapprender[.]|RichTextFormat[.]ServedApplicationReadsWhatTheDesignWrites|NodeImageBuilder[.]ArchivesTheProjectFolderTheBackupAndTheInfoFile|DatabaseUpgrade[.]BringsTheNodesTablesInLineAndDropsOnlyWhenAsked|CrashReport[.]FatalSignals|ShellDriver[.](Crash|DesignFlow|ItemWizards|TableDesign|QueryDefaultName|ServiceConnectors|FormSettings|ReportPage|WidgetServe|StyleBundleServe|ThemeBuilderServes(AsShipped)?|Debug(Sample|SampleRestart|NewProject|Panels)|Browser(Only)?Run|FileUploader|PopupWindow|ContainerSet|Menus|ScriptControls|FormReadyServe|GradientServe|PackagedControlsServe|WidgetServerEvent|ServeProject|AdapterServe|PageURLs|FormRibbonServe|ThemeTextColorServe)$)' </dev/null
+      -E "$excluded" </dev/null
   exit
   ;;
 "") ;;
