@@ -102,6 +102,18 @@ protected:
       return nullptr;
     return manager.FindByScriptFile(file)->ControlClass;
   }
+  // A control of the class placed as the designer places one: made in
+  // ROOT, named, put into PARENT, given its defaults, then told it was made.
+  static TWidgetControl *PlaceWidget(const component::TClassInfo &cls, TBRWinContainer &root, component::TComponent &parent,
+                                     const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(cls.Create(&root));
+    EXPECT_NE(control, nullptr);
+    control->SetName(name);
+    control->SetParentControl(&parent);
+    control->LoadDefaults();
+    control->AfterDesignerCreation();
+    return control;
+  }
 
   std::string FFolder;
   std::vector<std::string> Output;
@@ -1002,15 +1014,7 @@ TEST_F(ScriptControls, APackagesWidgetCodeCallsTheRoutinesOfItsLibrary) {
   manager.ClearCurrentPackage();
   ASSERT_NE(cls, nullptr);
   test::TDesign d;
-  const auto place = [&](const std::string &name) {
-    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
-    EXPECT_NE(control, nullptr);
-    control->SetName(name);
-    control->SetParentControl(d.Root.get());
-    control->LoadDefaults();
-    control->AfterDesignerCreation();
-    return control;
-  };
+  const auto place = [&](const std::string &name) { return PlaceWidget(*cls, *d.Root, *d.Root, name); };
   TWidgetControl *first = place("Badge1");
   const TCustomControlInfo *info = manager.FindByScriptFile("Badge.BWG");
   EXPECT_EQ(info->DisplayName, "Hello, Badge!");
@@ -1104,15 +1108,7 @@ TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   ASSERT_NE(cls, nullptr);
 
   test::TDesign d;
-  const auto place = [&](const std::string &name) {
-    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
-    EXPECT_NE(control, nullptr);
-    control->SetName(name);
-    control->SetParentControl(d.Root.get());
-    control->LoadDefaults();
-    control->AfterDesignerCreation();
-    return control;
-  };
+  const auto place = [&](const std::string &name) { return PlaceWidget(*cls, *d.Root, *d.Root, name); };
   const auto inner = [](component::TComponent &root, TWidgetControl &widget) {
     for (TBRControl *child : widget.Children())
       if (auto *list = dynamic_cast<TControlList *>(child); list && !list->Children().empty())
@@ -1194,13 +1190,7 @@ TEST_F(ScriptControls, AWidgetsActionsShowAndPartDeletingRunOnThePlacedControl) 
   pages->AddNewSheet();
   ASSERT_EQ(pages->ActivePage(), pages->Sheets()[1]);
   const auto place = [&](const std::string &name) {
-    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
-    EXPECT_NE(control, nullptr);
-    control->SetName(name);
-    control->SetParentControl(pages->Sheets()[0]);
-    control->LoadDefaults();
-    control->AfterDesignerCreation();
-    return control;
+    return PlaceWidget(*cls, *d.Root, *pages->Sheets()[0], name);
   };
   const auto button = [](TWidgetControl &widget) -> TBRControl * {
     for (TBRControl *child : widget.Children())

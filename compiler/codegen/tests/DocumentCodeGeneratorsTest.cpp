@@ -27,6 +27,15 @@ protected:
     GeneratorFixture::SetUp();
     AddSource("Shop", "program Shop;\nbegin\nend.\n");
   }
+  // The open project's widget Badge and form Board.
+  void AddBadgeAndBoard() {
+    for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+      model::TProgrammeItem item;
+      item.Name = name;
+      item.Kind = uint8_t(kind);
+      FOpenProject->Items.push_back(item);
+    }
+  }
 };
 
 template <class T> bool Is(const TInlineCodeGenerator *generator) {
@@ -276,12 +285,7 @@ TEST_F(DocumentGenerators, AFormUsesTheUnitsOfThePackagedControlsPlacedOnIt) {
   AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
   FOpenProject->Items.clear();
-  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
-    model::TProgrammeItem item;
-    item.Name = name;
-    item.Kind = uint8_t(kind);
-    FOpenProject->Items.push_back(item);
-  }
+  AddBadgeAndBoard();
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
   const struct {
@@ -362,12 +366,7 @@ struct TBoardData : TInlineItemDataSource {
 TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
   AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
-  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
-    model::TProgrammeItem item;
-    item.Name = name;
-    item.Kind = uint8_t(kind);
-    FOpenProject->Items.push_back(item);
-  }
+  AddBadgeAndBoard();
   const std::string parts = R"(<brn:object brn:name="Title" brn:class="TextLabel" ControlID="'TitlePart'"/>)"
                             R"(<brn:object brn:name="Mark" brn:class="TextLabel"/>)"
                             R"(<brn:object brn:name="Odd" brn:class="Mystery"><brn:object brn:name="Inner" brn:class="Button"/></brn:object>)";
@@ -447,12 +446,7 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
                      "procedure Board.Badge1LevelChanged(Sender: TObject; Level: Integer);\nbegin\nend;\n"
                      "procedure Board.SaveClick(Sender: TObject);\nbegin\nend;\nbegin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
-  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
-    model::TProgrammeItem item;
-    item.Name = name;
-    item.Kind = uint8_t(kind);
-    FOpenProject->Items.push_back(item);
-  }
+  AddBadgeAndBoard();
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
   struct TEventData : TInlineItemDataSource {
@@ -584,12 +578,7 @@ TEST_F(DocumentGenerators, TheServerConnectsTheEventsOfItsOwnSide) {
                      "procedure Board.InnerPrinted(Sender: TObject; var Copies: Integer);\nbegin\nend;\n"
                      "begin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
-  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
-    model::TProgrammeItem item;
-    item.Name = name;
-    item.Kind = uint8_t(kind);
-    FOpenProject->Items.push_back(item);
-  }
+  AddBadgeAndBoard();
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
   struct TEventData : TInlineItemDataSource {
